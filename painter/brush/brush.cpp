@@ -1,0 +1,45 @@
+// Brush records, painting parameters, the painter's random draws and the
+// vector routines; see brush.h.
+#include "painter/brush/brush.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/random.h"
+
+// Floor of normalize3's divisor.
+static const float minLength = 0.00001f;
+// 1/32767 rounded to a 32-bit float.
+static const float randomScale = 1.0f / 32767.0f;
+
+BrushArray brushes;
+int currentSlot = 0;
+PaintParams paintParams = defaultPaintParams;
+
+float random_unit()
+{
+    return static_cast<float>(next_random()) * randomScale;
+}
+
+float random_signed()
+{
+    return 2.0f * random_unit() - 1.0f;
+}
+
+float normalize3(Vec3& v)
+{
+    float length = std::sqrt(0.0f + v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length >= minLength)) {
+        printf("sqrt=%f \n", length);
+        length = minLength;
+    }
+    v.x /= length;
+    v.y /= length;
+    v.z /= length;
+    return length;
+}
+
+float dot3(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}

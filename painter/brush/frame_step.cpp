@@ -1,0 +1,6 @@
+// The frame step; see brush.h.
+#include "painter/brush/brush.h"
+
+void frame_step()
+{
+}

@@ -1,0 +1,1 @@
+#include "painter/field/field.h"

@@ -1,0 +1,6 @@
+#!/bin/bash
+# Installs what is missing, builds, and starts painter on the current display.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" >/dev/null
+exec "$root/build/painter/app/painter" "$@"

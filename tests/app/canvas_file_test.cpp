@@ -1,0 +1,250 @@
+// Writing "normalized.ppm": format, atomic replacement and failures.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "painter/app/canvas.h"
+#include "painter/render/view.h"
+
+namespace {
+
+const long defaultFileBytes = 1920015;
+const char defaultHeader[] = "P6 800 800\n255\n";
+
+std::string read_file(const std::string& path)
+{
+    std::string data;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return data;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        data.append(buffer, n);
+    }
+    fclose(f);
+    return data;
+}
+
+void write_file(const std::string& path, const std::string& data)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
+    ASSERT_EQ(fclose(f), 0);
+}
+
+// Names in a directory other than . and ..
+std::string list_dir(const std::string& dir)
+{
+    std::string names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return names;
+    }
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+            names += std::string(e->d_name) + " ";
+        }
+    }
+    closedir(d);
+    return names;
+}
+
+// Each test runs in a fresh temporary directory, which is the current one.
+class CanvasFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewParams = defaultViewParams;
+        char pattern[] = "/tmp/canvas_file_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        fill_canvas();
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(oldDir), 0);
+        chmod(dir.c_str(), 0700);
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::string dir;
+    char oldDir[4096];
+};
+
+TEST(ColourToByte, TruncatesThenClamps)
+{
+    struct Case {
+        float x;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.5f, 127}, {0.4f, 102}, {0.3f, 76}, {0.0f, 0},    {1.0f, 255},
+        {-0.5f, 0},  {2.0f, 255}, {0.999f, 254}, {-0.001f, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(colour_to_byte(c.x), c.expected) << c.x;
+    }
+}
+
+TEST_F(CanvasFileTest, StartUpCanvasIsTheBackgroundInEveryPixel)
+{
+    ASSERT_TRUE(save_canvas());
+    std::string data = read_file(imageFileName);
+    ASSERT_EQ(static_cast<long>(data.size()), defaultFileBytes);
+    ASSERT_EQ(data.compare(0, strlen(defaultHeader), defaultHeader), 0);
+    for (size_t i = strlen(defaultHeader); i < data.size(); i += 3) {
+        ASSERT_EQ(static_cast<unsigned char>(data[i]), 127) << i;
+        ASSERT_EQ(static_cast<unsigned char>(data[i + 1]), 102) << i;
+        ASSERT_EQ(static_cast<unsigned char>(data[i + 2]), 76) << i;
+    }
+    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    struct stat st;
+    ASSERT_EQ(stat(imageFileName, &st), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// The file holds the top row first; canvas rows are bottom-up.
+TEST_F(CanvasFileTest, TopRowComesFirstAndRowsAreBackToBack)
+{
+    const int rowBytes = 800 * 3;
+    const size_t header = strlen(defaultHeader);
+    unsigned char* topLeft = canvas + 799 * rowBytes;
+    topLeft[0] = 1;
+    topLeft[1] = 2;
+    topLeft[2] = 3;
+    unsigned char* bottomRight = canvas + 799 * 3;
+    bottomRight[0] = 9;
+    canvas[798 * rowBytes + 5] = 77;  // second row from the top, pixel 1, blue
+    ASSERT_TRUE(save_canvas());
+    std::string data = read_file(imageFileName);
+    ASSERT_EQ(static_cast<long>(data.size()), defaultFileBytes);
+    EXPECT_EQ(data[header], 1);
+    EXPECT_EQ(data[header + 1], 2);
+    EXPECT_EQ(data[header + 2], 3);
+    EXPECT_EQ(data[header + rowBytes + 5], 77);
+    EXPECT_EQ(data[data.size() - 3], 9);
+}
+
+TEST_F(CanvasFileTest, SavingTwiceOverwrites)
+{
+    ASSERT_TRUE(save_canvas());
+    canvas[0] = 200;
+    ASSERT_TRUE(save_canvas());
+    std::string data = read_file(imageFileName);
+    ASSERT_EQ(static_cast<long>(data.size()), defaultFileBytes);
+    EXPECT_EQ(static_cast<unsigned char>(data[strlen(defaultHeader) + 799 * 800 * 3]), 200);
+    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+}
+
+TEST_F(CanvasFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
+{
+    std::string target = dir + "/target.txt";
+    write_file(target, "keep me");
+    ASSERT_EQ(symlink(target.c_str(), imageFileName), 0);
+    ASSERT_TRUE(save_canvas());
+    struct stat st;
+    ASSERT_EQ(lstat(imageFileName, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, defaultFileBytes);
+    EXPECT_EQ(read_file(target), "keep me");
+}
+
+// Runs save_canvas in a child process prepared by setup, and reports the
+// child's result: 1 saved, 0 failed, -1 the child died.
+template <typename Setup>
+int save_in_child(Setup setup, std::string* errorText)
+{
+    int errPipe[2];
+    if (pipe(errPipe) != 0) {
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(errPipe[0]);
+        dup2(errPipe[1], 2);
+        setup();
+        _exit(save_canvas() ? 1 : 0);
+    }
+    close(errPipe[1]);
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0) {
+        errorText->append(buffer, n);
+    }
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void drop_root()
+{
+    // Root ignores directory permissions: become an ordinary user first.
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+            _exit(3);
+        }
+    }
+}
+
+TEST_F(CanvasFileTest, UnwritableDirectoryKeepsTheOldFileAndSaysWhy)
+{
+    write_file(imageFileName, "old picture");
+    ASSERT_EQ(chmod(imageFileName, 0644), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    std::string err;
+    int result = save_in_child(drop_root, &err);
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(err.find("normalized.ppm"), std::string::npos) << err;
+    EXPECT_NE(err.find(strerror(EACCES)), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(read_file(imageFileName), "old picture");
+    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+}
+
+TEST_F(CanvasFileTest, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporary)
+{
+    write_file(imageFileName, "old picture");
+    std::string err;
+    int result = save_in_child(
+        [] {
+            struct rlimit limit = {100000, 100000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        },
+        &err);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(err.find("normalized.ppm"), std::string::npos) << err;
+    EXPECT_NE(err.find(strerror(EFBIG)), std::string::npos) << err;
+    EXPECT_EQ(read_file(imageFileName), "old picture");
+    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+}
+
+TEST_F(CanvasFileTest, DirectoryInTheWayIsAFailureNotACrash)
+{
+    ASSERT_EQ(mkdir(imageFileName, 0755), 0);
+    std::string err;
+    EXPECT_EQ(save_in_child([] {}, &err), 0);
+    EXPECT_NE(err.find("normalized.ppm"), std::string::npos) << err;
+    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-#include "painter/field/field.h"

@@ -1,0 +1,152 @@
+// Axis primitives (cylinder, cone, tube) and ellipsoid primitives (ellipsoid,
+// ellipsoid shell). All gradients are half the true gradients.
+#include <math.h>
+
+#include "painter/field/field.h"
+#include "painter/field/slot_ops.h"
+
+static const float tubeInnerDarkening = 0.2f;              // colour factor of the hole's wall
+static const float ellipsoidInnerDarkening = 5.0f / 9.0f;  // colour factor of the carved-out ellipsoid
+static const float coneCutFraction = 9.0f;                 // the cone is cut at L / 9 from its apex
+
+// The axis segment seen from one position.
+struct AxisFrame {
+    Vec3 unit;       // u = (B - A) / L
+    float length;    // L = |B - A|
+    Vec3 offset;     // D = p - A
+    float along;     // t = D . u
+    Vec3 radial;     // r = D - t u
+    float radial2;   // |r|^2
+    float pastEnd;   // (D - L u) . u, the signed distance beyond B
+};
+
+static AxisFrame axis_frame(const Vec3& position, const Vec3 axis[2])
+{
+    AxisFrame f;
+    const Vec3 span = vec_sub(axis[1], axis[0]);
+    f.length = sqrtf(vec_dot(span, span));
+    f.unit = Vec3{span.x / f.length, span.y / f.length, span.z / f.length};
+    f.offset = vec_sub(position, axis[0]);
+    f.along = vec_dot(f.offset, f.unit);
+    f.radial = vec_sub(f.offset, vec_scale(f.unit, f.along));
+    f.radial2 = vec_dot(f.radial, f.radial);
+    f.pastEnd = vec_dot(vec_sub(f.offset, vec_scale(f.unit, f.length)), f.unit);
+    return f;
+}
+
+// Slab between two planes across the axis at signed distances near and far:
+// value near * far, negative between them; gradient (near + far) / 2 along u.
+static float axis_slab(const AxisFrame& f, float nearDistance, float farDistance, Vec3& gradient)
+{
+    gradient = vec_scale(f.unit, 0.5f * (nearDistance + farDistance));
+    return nearDistance * farDistance;
+}
+
+float cylinder_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                     const Vec3 axis[2], float radius)
+{
+    const AxisFrame f = axis_frame(position, axis);
+    float values[2];
+    Vec3 gradients[2];
+    Rgba colours[2] = {colour, colour};
+    values[0] = f.radial2 - radius * radius;
+    gradients[0] = f.radial;
+    values[1] = axis_slab(f, f.along, f.pastEnd, gradients[1]);
+    field_intersect(values, gradients, colours);
+    gradient = gradients[0];
+    return values[0];
+}
+
+float cone_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                 const Vec3 axis[2], float slope)
+{
+    const AxisFrame f = axis_frame(position, axis);
+    float values[2];
+    Vec3 gradients[2];
+    Rgba colours[2] = {colour, colour};
+    const float coneRadius = slope * f.along;
+    values[0] = f.radial2 - coneRadius * coneRadius;
+    gradients[0] = vec_sub(f.offset, vec_scale(f.unit, (1.0f + slope * slope) * f.along));
+    const float cutDistance = f.length / coneCutFraction;
+    const float pastCut = vec_dot(vec_sub(f.offset, vec_scale(f.unit, cutDistance)), f.unit);
+    values[1] = axis_slab(f, pastCut, f.pastEnd, gradients[1]);
+    field_intersect(values, gradients, colours);
+    gradient = gradients[0];
+    return values[0];
+}
+
+float tube_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                 const Vec3 axis[2], const float radii[2])
+{
+    const AxisFrame f = axis_frame(position, axis);
+    float values[2];
+    Vec3 gradients[2];
+    Rgba colours[2];
+    colours[0] = colour;
+    colours[1] = colour_scale(colour, tubeInnerDarkening);
+    values[0] = f.radial2 - radii[0] * radii[0];
+    gradients[0] = f.radial;
+    values[1] = f.radial2 - radii[1] * radii[1];
+    gradients[1] = f.radial;
+    field_negate(values[1], gradients[1]);
+    field_intersect(values, gradients, colours);
+    colours[1] = colour;
+    values[1] = axis_slab(f, f.along, f.pastEnd, gradients[1]);
+    field_intersect(values, gradients, colours);
+    gradient = gradients[0];
+    colour = colours[0];
+    return values[0];
+}
+
+// Replaces v by v / |v| and returns it.
+static Vec3 normalise_in_place(Vec3& v)
+{
+    const float length = sqrtf(vec_dot(v, v));
+    v = Vec3{v.x / length, v.y / length, v.z / length};
+    return v;
+}
+
+static Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float ellipsoid_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                      const Vec3& centre, Vec3 axes[2], const float radii[3])
+{
+    (void)colour;
+    const Vec3 e0 = normalise_in_place(axes[0]);
+    const Vec3 e1 = normalise_in_place(axes[1]);
+    // Rows of the local frame; F1 and F2 are not unit vectors when the axes are
+    // not perpendicular, and vanish when they are parallel.
+    const Vec3 f2 = cross(e0, e1);
+    Vec3 rows[3] = {e0, cross(f2, e0), f2};
+    const Vec3 d = vec_sub(position, centre);
+    float value = 0.0f;
+    Vec3 g = {0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 3; j++) {
+        rows[j] = Vec3{rows[j].x / radii[j], rows[j].y / radii[j], rows[j].z / radii[j]};
+        const float q = vec_dot(rows[j], d);
+        value += q * q;
+        g = Vec3{g.x + q * rows[j].x, g.y + q * rows[j].y, g.z + q * rows[j].z};
+    }
+    gradient = g;
+    return value - 1.0f;
+}
+
+float ellipsoid_shell_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                            const Vec3 centres[2], Vec3 axes[4], const float radii[6])
+{
+    float values[2];
+    Vec3 gradients[2];
+    Rgba colours[2];
+    colours[0] = colour;
+    values[0] = ellipsoid_field(position, gradients[0], colours[0], centres[0], axes, radii);
+    colours[1] = colour_scale(colour, ellipsoidInnerDarkening);
+    values[1] = ellipsoid_field(position, gradients[1], colours[1], centres[1], axes + 2, radii + 3);
+    field_negate(values[1], gradients[1]);
+    field_intersect(values, gradients, colours);
+    gradient = gradients[0];
+    colour = colours[0];
+    return values[0];
+}

@@ -1,0 +1,45 @@
+// Start markers and trajectory polylines; see flow_draw.h.
+#include "flowsketch/flow_draw.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "flowsketch/flow_field.h"
+
+const float markerCos = static_cast<float>(std::cos(markerStepAngle));
+const float markerSin = static_cast<float>(std::sin(markerStepAngle));
+
+void rotate_vector_2d(float& u, float& v, float c, float s)
+{
+    float oldU = u;
+    u = c * oldU - s * v;
+    v = s * oldU + c * v;
+}
+
+void draw_circle(float cx, float cy, float r)
+{
+    float u = r;
+    float v = 0.0f;
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < markerVertexCount; i++) {
+        glVertex2f(cx + u, cy + v);
+        rotate_vector_2d(u, v, markerCos, markerSin);
+    }
+    glEnd();
+}
+
+void draw_trajectory_store()
+{
+    for (int t = 0; t < trajectoryCount; t++) {
+        const Trajectory& trajectory = trajectoryStore[t];
+        glColor3f(markerColour.r, markerColour.g, markerColour.b);
+        draw_circle(trajectory.points[0].x, trajectory.points[0].y, markerRadius);
+        glColor3f(trajectoryColour.r, trajectoryColour.g, trajectoryColour.b);
+        glBegin(GL_LINE_STRIP);
+        for (int n = 0; n < trajectory.pointCount; n++) {
+            glVertex2f(trajectory.points[n].x, trajectory.points[n].y);
+        }
+        glEnd();
+    }
+}

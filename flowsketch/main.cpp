@@ -1,0 +1,17 @@
+// flowsketch: traces trajectories of a planar flow field, one every 20 ms.
+#include <GL/freeglut.h>
+
+#include "flowsketch/flow_field.h"
+#include "flowsketch/sketcher.h"
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    open_window();
+    create_menus();
+    init_gl_state();
+    set_field_parameters();
+    start_trace_clock();
+    glutMainLoop();
+    return 0;
+}

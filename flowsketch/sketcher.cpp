@@ -1,0 +1,131 @@
+// flowsketch's window, menus and callbacks; see sketcher.h.
+#include "flowsketch/sketcher.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+
+#include "flowsketch/flow_draw.h"
+#include "flowsketch/flow_field.h"
+
+static const unsigned char escapeKey = 27;
+static const int fallbackWindowPos = 50;  // when the screen size is unknown
+static const double viewHalfSize = 0.5;   // the view spans -0.5 .. 0.5 on both axes
+static const char functionsLabel[] = "Functions";
+static const char exitLabel[] = "[Esc] Exit";
+
+const char windowTitle[] = "STATIC";
+
+int windowWidth = 800;
+int windowHeight = 800;
+int lastTraceTime = 0;
+
+void draw_sketch()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushMatrix();
+    draw_trajectory_store();
+    glPopMatrix();
+}
+
+static void display()
+{
+    draw_sketch();
+    glutSwapBuffers();
+}
+
+static void reshape(int w, int h)
+{
+    windowWidth = w;
+    windowHeight = h;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, w, h);
+    gluOrtho2D(-viewHalfSize, viewHalfSize, -viewHalfSize, viewHalfSize);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+static void idle()
+{
+    int t = glutGet(GLUT_ELAPSED_TIME);
+    if (t - lastTraceTime < traceInterval) {
+        return;
+    }
+    lastTraceTime = t;
+    trace_trajectory();
+    glutPostRedisplay();
+}
+
+static void keyboard(unsigned char key, int, int)
+{
+    if (key == escapeKey) {
+        exit(0);
+    }
+    glutPostRedisplay();
+}
+
+static void mouse(int, int, int, int)
+{
+    glutPostRedisplay();
+}
+
+static void motion(int, int)
+{
+    glutPostRedisplay();
+}
+
+static void menu(int value)
+{
+    if (value == exitMenuValue) {
+        exit(1);
+    }
+    select_flow_field(static_cast<FlowFieldId>(value));
+    glutPostRedisplay();
+}
+
+void open_window()
+{
+    int x = fallbackWindowPos;
+    int y = fallbackWindowPos;
+    int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    if (screenWidth > 0 && screenHeight > 0) {
+        x = (screenWidth - windowWidth) / 2;
+        y = (screenHeight - windowHeight) / 2;
+    }
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
+    glutInitWindowPosition(x, y);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutCreateWindow(windowTitle);
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutIdleFunc(idle);
+    glutKeyboardFunc(keyboard);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+}
+
+void create_menus()
+{
+    int functionsMenu = glutCreateMenu(menu);
+    for (int field = 0; field < flowFieldCount; field++) {
+        glutAddMenuEntry(flowFieldLabels[field], field);
+    }
+    glutCreateMenu(menu);
+    glutAddSubMenu(functionsLabel, functionsMenu);
+    glutAddMenuEntry(exitLabel, exitMenuValue);
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
+}
+
+void init_gl_state()
+{
+    glClearColor(backgroundColour.r, backgroundColour.g, backgroundColour.b, backgroundColour.a);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+}
+
+void start_trace_clock()
+{
+    lastTraceTime = glutGet(GLUT_ELAPSED_TIME);
+}

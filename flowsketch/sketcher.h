@@ -1,0 +1,36 @@
+// flowsketch's shell: the window, its OpenGL state, the menus and the GLUT
+// callbacks.
+//
+// The view maps the square -0.5 .. 0.5 on both axes onto the whole window,
+// stretched when the window is not square. The idle callback traces one more
+// trajectory and requests a redisplay at most once every traceInterval ms;
+// the display callback redraws the whole store into the back buffer and
+// swaps. The Esc key exits with status 0, the menu's exit entry with 1.
+#ifndef FLOWSKETCH_SKETCHER_H
+#define FLOWSKETCH_SKETCHER_H
+
+#include "common/vec3.h"
+
+const int traceInterval = 20;    // ms between two traced trajectories, at least
+const int exitMenuValue = 999;   // value of the "[Esc] Exit" entry
+
+const Rgba backgroundColour = {0.7f, 0.8f, 0.8f, 0.0f};
+
+extern const char windowTitle[];
+
+extern int windowWidth;    // pixels; requested at creation, kept by reshape
+extern int windowHeight;
+extern int lastTraceTime;  // GLUT elapsed ms of the last idle tick that traced
+
+// Creates the centred double-buffered window and registers its callbacks.
+void open_window();
+// Builds the "Functions" sub-menu and the main menu on the right button.
+void create_menus();
+void init_gl_state();
+// Starts the trace clock: lastTraceTime = GLUT elapsed time.
+void start_trace_clock();
+
+// One redraw without the swap: clear, then every stored trajectory.
+void draw_sketch();
+
+#endif

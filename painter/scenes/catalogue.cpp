@@ -1,15 +1,33 @@
 // Scene dispatch by number; see scenes.h.
 #include "painter/scenes/scenes.h"
 
-static const Vec3 sphereCentre = {0.0f, 0.0f, 0.0f};
-static const float sphereRadius = 0.6f;
+struct CatalogueEntry {
+    SceneId id;
+    SceneFunction scene;
+};
 
-float sphere_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
-{
-    return sphere_field(position, gradient, colour, sphereCentre, sphereRadius);
-}
+// In scene-number order; the numbers 9 and 11 are not used.
+static const CatalogueEntry catalogue[] = {
+    {sphereSceneId, sphere_scene},
+    {cowboySceneId, cowboy_scene},
+    {houseSceneId, house_scene},
+    {torusSceneId, torus_scene},
+    {twoToroidsSceneId, two_toroids_scene},
+    {fourSpheresSceneId, four_spheres_scene},
+    {cylindersSceneId, cylinders_scene},
+    {blinnSceneId, blinn_scene},
+    {chickenSceneId, chicken_scene},
+    {faceSceneId, face_scene},
+};
 
-SceneFunction scene_function(int)
+static const int catalogueSize = sizeof(catalogue) / sizeof(catalogue[0]);
+
+SceneFunction scene_function(int sceneId)
 {
+    for (int i = 0; i < catalogueSize; ++i) {
+        if (catalogue[i].id == sceneId) {
+            return catalogue[i].scene;
+        }
+    }
     return sphere_scene;
 }

@@ -1,0 +1,27 @@
+// The blended ellipsoid models; see blob_model.h.
+#include "painter/scenes/blob_model.h"
+
+float blob_model_field(BlobComponent components[], int count, const Vec3& position,
+                       Vec3& gradient, Rgba& colour)
+{
+    float values[maxBlobComponents + 1];
+    Vec3 gradients[maxBlobComponents + 1];
+    Rgba colours[maxBlobComponents + 1];
+    int weights[maxBlobComponents];
+
+    for (int i = 0; i < count; ++i) {
+        BlobComponent& component = components[i];
+        colours[i] = component.colour;
+        values[i] = ellipsoid_field(position, gradients[i], colours[i], component.centre,
+                                    component.axes, component.radii);
+        weights[i] = component.weight;
+    }
+    blob_blend(values, gradients, colours, weights, count);
+
+    // The blend is positive inside; the model follows the usual sign.
+    float value = values[count];
+    field_negate(value, gradients[count]);
+    gradient = gradients[count];
+    colour = colours[count];
+    return value;
+}

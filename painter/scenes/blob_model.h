@@ -1,0 +1,31 @@
+// Blended ellipsoid models: a table of weighted ellipsoids melted into one
+// surface by blob_blend.
+//
+// The value returned is 1 - sum(weight * exp(-v)) over the ellipsoid values v
+// (negative inside), the gradient sum(weight * exp(-v) * g) over their
+// half-scale gradients g, and the colour (all four components) the blend's
+// mixture, in which each row's alpha is its dominance factor. A weight of 1
+// adds an ellipsoid, -2 carves it out. Row order matters only for the colour:
+// the earliest of equally dominant rows wins. The axes are normalised in the
+// row itself, so model tables are static and writable.
+#ifndef PAINTER_SCENES_BLOB_MODEL_H
+#define PAINTER_SCENES_BLOB_MODEL_H
+
+#include "painter/field/field.h"
+
+static const int maxBlobComponents = 14;  // rows of the largest model
+
+struct BlobComponent {
+    Vec3 centre;
+    Vec3 axes[2];    // first, second; need not be unit or perpendicular
+    float radii[3];  // along the first axis, the second, and their cross product
+    Rgba colour;
+    int weight;
+};
+
+// Evaluates rows 0..count-1 (count at most maxBlobComponents) at position.
+// The incoming colour is not read.
+float blob_model_field(BlobComponent components[], int count, const Vec3& position,
+                       Vec3& gradient, Rgba& colour);
+
+#endif

@@ -1,0 +1,71 @@
+// Composite scenes as tables: one SceneComponent row per primitive, joined to
+// everything before it in row order.
+//
+// A row names its primitive, its parameters in the primitive's call order, the
+// colour its sample starts with and how it is joined to the accumulator. The
+// first row starts the accumulator; every later row is evaluated into the
+// candidate slot and joined:
+//   unionJoin        field_union (candidate wins when strictly smaller);
+//   intersectJoin    field_intersect (candidate wins when strictly greater);
+//   subtractJoin     candidate negated, then field_intersect;
+//   negatedUnionJoin candidate negated, then field_union (solid outside it).
+// Ties keep the accumulator, and a subtraction cuts every earlier row but no
+// later one, so the row order is part of a scene.
+//
+// Parameter slots by kind (points / axes / numbers):
+//   sphereKind          centre            -                      radius
+//   sphereShellKind     outer, inner centre -                    outer, inner radius
+//   boxKind             centre, half-size -                      -
+//   pyramidKind         base centre, size -                      -
+//   twoPlaneKind        point             -                      -
+//   cylinderKind        axis ends A, B    -                      radius
+//   coneKind            apex A, base B    -                      slope
+//   tubeKind            axis ends A, B    -                      outer, inner radius
+//   ellipsoidKind       centre            first, second          three radii
+//   ellipsoidShellKind  outer, inner centre outer pair, inner pair six radii
+//   headKind            -                 -                      -   (head_scene)
+// The ellipsoid kinds normalise their axes in the row itself, so scene tables
+// holding them are static and writable; nothing else in a row ever changes.
+#ifndef PAINTER_SCENES_COMPONENT_H
+#define PAINTER_SCENES_COMPONENT_H
+
+#include "painter/field/field.h"
+
+enum PrimitiveKind {
+    sphereKind,
+    sphereShellKind,
+    boxKind,
+    pyramidKind,
+    twoPlaneKind,
+    cylinderKind,
+    coneKind,
+    tubeKind,
+    ellipsoidKind,
+    ellipsoidShellKind,
+    headKind
+};
+
+enum JoinKind {
+    startJoin,
+    unionJoin,
+    intersectJoin,
+    subtractJoin,
+    negatedUnionJoin
+};
+
+struct SceneComponent {
+    PrimitiveKind kind;
+    Vec3 points[2];
+    Vec3 axes[4];
+    float numbers[6];
+    Rgba colour;
+    JoinKind join;
+};
+
+// Evaluates rows 0..count-1 at position; writes the accumulator's gradient
+// and all four components of its colour, returns its value. The incoming
+// colour is not read.
+float composite_field(SceneComponent components[], int count, const Vec3& position,
+                      Vec3& gradient, Rgba& colour);
+
+#endif

@@ -1,0 +1,29 @@
+// Scene 7, the cylinders: a thick upright cylinder with a thin rod through it
+// along z, joined by union. Writes red, green and blue only; the caller's
+// alpha is left as it came.
+#include "painter/scenes/component.h"
+#include "painter/scenes/scenes.h"
+
+// kind, points (axis ends), axes, numbers (radius), colour, join.
+static SceneComponent cylinderComponents[] = {
+    // thick upright cylinder
+    {cylinderKind, {{0.0f, 0.95f, 0.0f}, {0.0f, -0.95f, 0.0f}}, {}, {0.3f},
+     {0.0f, 0.9f, 0.5f, 0.5f}, startJoin},
+    // thin rod along z
+    {cylinderKind, {{0.0f, 0.0f, -0.9f}, {0.0f, 0.0f, 0.9f}}, {}, {0.1f},
+     {0.7f, 0.7f, 0.3f, 0.5f}, unionJoin},
+};
+
+static const int cylinderComponentCount =
+    sizeof(cylinderComponents) / sizeof(cylinderComponents[0]);
+
+float cylinders_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
+{
+    Rgba sceneColour;
+    const float value = composite_field(cylinderComponents, cylinderComponentCount, position,
+                                        gradient, sceneColour);
+    colour.r = sceneColour.r;
+    colour.g = sceneColour.g;
+    colour.b = sceneColour.b;
+    return value;
+}

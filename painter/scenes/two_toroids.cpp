@@ -1,0 +1,58 @@
+// Scene 5, two interlocking rings of radius 0.6, each through the other's
+// centre. Each ring's field is (rho^2 - 0.36)^2 + h^2, rho the distance from
+// its centre within its plane and h the distance from that plane; the scene
+// takes the smaller, ring 1 on ties, minus a thickness term. The true
+// gradient of the chosen quartic; the colour passes through unchanged.
+#include "painter/scenes/scene_constants.h"
+#include "painter/scenes/scenes.h"
+
+static const float ringThickness = 0.008f;  // subtracted from the chosen ring's field
+
+enum Axis { xAxis, yAxis, zAxis };
+
+struct Ring {
+    Vec3 centre;
+    Axis normal;  // the axis perpendicular to the ring's plane
+};
+
+static const Ring rings[2] = {
+    {{ringOffset, 0.0f, 0.0f}, zAxis},   // ring 1, in the plane z = 0
+    {{-ringOffset, 0.0f, 0.0f}, yAxis},  // ring 2, in the plane y = 0
+};
+
+// One ring's quartic and its true gradient.
+static float ring_field(const Ring& ring, const Vec3& position, Vec3& gradient)
+{
+    const float d[3] = {position.x - ring.centre.x, position.y - ring.centre.y,
+                        position.z - ring.centre.z};
+    float inPlane = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        if (k != ring.normal) {
+            inPlane += d[k] * d[k];
+        }
+    }
+    const float a = inPlane - 4.0f * radiusSq;
+    float g[3];
+    for (int k = 0; k < 3; ++k) {
+        g[k] = (k == ring.normal) ? 2.0f * d[k] : 4.0f * a * d[k];
+    }
+    gradient.x = g[0];
+    gradient.y = g[1];
+    gradient.z = g[2];
+    const float h = d[ring.normal];
+    return a * a + h * h;
+}
+
+float two_toroids_scene(const Vec3& position, Vec3& gradient, Rgba&)
+{
+    float best = ring_field(rings[0], position, gradient);
+    for (int i = 1; i < 2; ++i) {
+        Vec3 candidateGradient;
+        const float candidate = ring_field(rings[i], position, candidateGradient);
+        if (candidate < best) {
+            best = candidate;
+            gradient = candidateGradient;
+        }
+    }
+    return best - ringThickness;
+}

@@ -15,27 +15,12 @@
 
 #include "painter/app/canvas.h"
 #include "painter/render/view.h"
+#include "tests/app/read_file.h"
 
 namespace {
 
 const long defaultFileBytes = 1920015;
 const char defaultHeader[] = "P6 800 800\n255\n";
-
-std::string read_file(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return data;
-    }
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        data.append(buffer, n);
-    }
-    fclose(f);
-    return data;
-}
 
 void write_file(const std::string& path, const std::string& data)
 {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/read_file.h"
+
 #ifndef PAINTER_BINARY
 #error "PAINTER_BINARY must name the painter executable"
 #endif
@@ -252,21 +254,7 @@ protected:
         ASSERT_TRUE(wait_for([&] { return !find_menu(&x, &y, &w, &h); })) << "menu stays";
     }
 
-    std::string read_output(const std::string& name)
-    {
-        std::string data;
-        FILE* f = fopen((dir + "/" + name).c_str(), "rb");
-        if (f == nullptr) {
-            return data;
-        }
-        char buffer[65536];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-            data.append(buffer, n);
-        }
-        fclose(f);
-        return data;
-    }
+    std::string read_output(const std::string& name) { return read_file(dir + "/" + name); }
 
     long file_size(const std::string& name)
     {

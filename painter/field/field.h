@@ -82,6 +82,10 @@ float ellipsoid_shell_field(const Vec3& position, Vec3& gradient, Rgba& colour,
 void blob_pair_blend(float values[3], Vec3 gradients[3]);
 // Inputs in slots 0..n-1 with integer weights (1 adds, -2 carves); result in
 // slot n with the opposite sign (positive inside). Inputs are not changed.
+// The colour is the colour-weighted average (weights e^-v^2) mixed with the
+// dominant input's colour by its alpha. Far from every input all colour
+// weights underflow to zero; the colour is then that of the input with the
+// smallest |value| (the earliest on ties), never NaN.
 void blob_blend(float values[], Vec3 gradients[], Rgba colours[],
                 const int weights[], int n);
 

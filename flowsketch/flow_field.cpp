@@ -171,16 +171,9 @@ float random_start_coordinate()
     return static_cast<float>(next_random() * static_cast<double>(startScale) - startShift);
 }
 
-void trace_trajectory()
+void follow_trajectory(int field, const FlowPoint& start, Trajectory& trajectory)
 {
-    if (trajectoryCount >= maxTrajectories) {
-        return;
-    }
-    const FlowFieldId field = currentField;
-    Trajectory& trajectory = trajectoryStore[trajectoryCount];
-    FlowPoint point;
-    point.x = random_start_coordinate();
-    point.y = random_start_coordinate();
+    FlowPoint point = start;
     trajectory.points[0] = point;
     int n = 1;
     for (; n < maxTrajectoryPoints; n++) {
@@ -191,6 +184,17 @@ void trace_trajectory()
         }
     }
     trajectory.pointCount = n;
+}
+
+void trace_trajectory()
+{
+    if (trajectoryCount >= maxTrajectories) {
+        return;
+    }
+    FlowPoint start;
+    start.x = random_start_coordinate();
+    start.y = random_start_coordinate();
+    follow_trajectory(currentField, start, trajectoryStore[trajectoryCount]);
     trajectoryCount++;
 }
 

@@ -78,10 +78,14 @@ FlowPoint flow_step(const FlowPoint& point, const FlowVector& flow);
 // [-0.5, 0.5000305]; draws one number from the generator.
 float random_start_coordinate();
 
-// Appends one trajectory of currentField: start point drawn x first, then up
-// to maxTrajectoryPoints - 1 steps, stopping at the first step that leaves the
-// diamond |x| + |y| <= 1 (that point is not counted). Does nothing, and draws
-// no random number, when the store is full.
+// Fills trajectory from start: up to maxTrajectoryPoints - 1 steps of field,
+// stopping at the first step that leaves the diamond |x| + |y| <= 1. That
+// last point is stored but not counted, so pointCount is at least 1.
+void follow_trajectory(int field, const FlowPoint& start, Trajectory& trajectory);
+
+// Appends one trajectory of currentField (read once) from a random start
+// point, x drawn first, by follow_trajectory. Does nothing, and draws no
+// random number, when the store is full.
 void trace_trajectory();
 
 // Makes field the current field and discards every stored trajectory.

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/random.h"
+#include "flowsketch/flow_field.h"
+
+namespace {
+
+const float startScale = static_cast<float>(1.0 / 32766);
+
+class FlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_random();
+        set_field_parameters();
+        select_flow_field(initialFlowField);
+    }
+};
+
+// Replays the generator so that its next value is value; false if value does
+// not come within limit draws.
+bool advance_random_to(int value, int limit)
+{
+    reset_random();
+    int draws = 0;
+    while (draws < limit && next_random() != value) {
+        draws++;
+    }
+    reset_random();
+    for (int i = 0; i < draws; i++) {
+        next_random();
+    }
+    return draws < limit;
+}
+
+TEST_F(FlowTest, StartCoordinateScalesByOneOver32766)
+{
+    // 41 is the generator's first value.
+    EXPECT_FLOAT_EQ(random_start_coordinate(), 41.0f * startScale - 0.5f);
+
+    struct Case {
+        int value;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, -0.5f},
+        {32767, 0.5000305f},
+        {16383, -1.8626451e-09f},  // 16383 / 32766 is one half: stays off zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(advance_random_to(c.value, 200000));
+        float coordinate = random_start_coordinate();
+        EXPECT_FLOAT_EQ(coordinate, c.expected);
+        EXPECT_NE(coordinate, 0.0f);
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    int field;
+    float x;
+    float y;
+    float s;
+    float p;
+    float q;
+};
+
+const FieldCase fieldCases[] = {
+    {"CircleOnTheCurve", circleField, 0.21f, 0.0f, 0.0f, 0.21f, 0.0f},
+    {"CircleInside", circleField, 0.1f, 0.2f, -0.0059f, 0.1f, 0.2f},
+    {"Noname1OnALine", noname1Field, 0.2f, 0.3f, 0.0f, 0.12f, -0.12f},
+    {"Noname1OffTheLines", noname1Field, 0.3f, 0.1f, -0.018f, 0.27f, 0.03f},
+    {"ParabolaAtTheVertex", parabolaField, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f},
+    {"ParabolaBelow", parabolaField, 0.25f, -0.5f, -0.625f, 1.0f, -1.0f},
+    {"Noname2", noname2Field, 0.2f, 0.3f, -0.06f, 0.3f, 0.2f},
+    {"Noname3", noname3Field, 0.2f, 0.3f, 0.036f, -0.12f, -0.18f},
+    {"Noname4OnTheCurve", noname4Field, 0.21f, 0.0f, 0.0f, 0.009261f, 0.0f},
+    {"Noname4Outside", noname4Field, 0.5f, 0.0f, -1.2111038f, 0.125f, 0.0f},
+    {"SquareEqualMagnitudesTakeX", squareField, 0.3f, -0.3f, -0.09f, 1.0f, 0.0f},
+    {"SquareEqualMagnitudesNegativeX", squareField, -0.3f, 0.3f, -0.09f, -1.0f, 0.0f},
+    {"SquareYBranch", squareField, 0.1f, -0.2f, 0.01f, 0.0f, -1.0f},
+    {"SquareAtTheOrigin", squareField, 0.0f, 0.0f, 0.21f, 0.0f, 0.0f},
+    {"TriangleTieKeepsTheLeftSide", triangleField, -0.11f, -0.11f, 0.1f, -1.0f, 0.0f},
+    {"TriangleBottomSide", triangleField, 0.0f, -0.4f, -0.19f, 0.0f, -1.0f},
+    {"TriangleHypotenuse", triangleField, 0.3f, 0.3f, -0.6f, 1.0f, 1.0f},
+    {"FourCirclesTieAtOriginKeepsTheFirst", fourCirclesField, 0.0f, 0.0f, -0.0368f, -0.25f, 0.0f},
+    {"FourCirclesRightBottomTieKeepsRight", fourCirclesField, 0.1f, -0.1f, 0.0232f, -0.15f, -0.1f},
+    {"FourCirclesLeftTopTieKeepsLeft", fourCirclesField, -0.1f, 0.1f, 0.0232f, 0.15f, 0.1f},
+    {"FourCirclesLeft", fourCirclesField, -0.3f, 0.0f, 0.0832f, -0.05f, 0.0f},
+    {"FourCirclesTop", fourCirclesField, 0.0f, 0.3f, 0.0832f, 0.0f, 0.05f},
+    {"UnknownFieldIsStill", 9, 0.3f, 0.1f, 0.0f, 0.0f, 0.0f},
+};
+
+class FieldValues : public ::testing::TestWithParam<FieldCase> {
+protected:
+    void SetUp() override { set_field_parameters(); }
+};
+
+TEST_P(FieldValues, MatchesTheCurveFunction)
+{
+    const FieldCase& c = GetParam();
+    FlowVector flow = evaluate_flow_field(c.field, c.x, c.y);
+    EXPECT_NEAR(flow.s, c.s, 1e-6f);
+    EXPECT_NEAR(flow.p, c.p, 1e-6f);
+    EXPECT_NEAR(flow.q, c.q, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FieldValues, ::testing::ValuesIn(fieldCases),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FlowTest, StepAddsPullAndQuarterTurnedSwirl)
+{
+    struct Case {
+        const char* name;
+        int field;
+        FlowPoint from;
+        FlowPoint to;
+    };
+    const Case cases[] = {
+        {"CircleOnTheCurveIsPureSwirl", circleField, {0.21f, 0.0f}, {0.21f, 0.000105f}},
+        {"ParabolaVertexIsPureSwirl", parabolaField, {0.0f, 0.0f}, {0.0005f, 0.0f}},
+        {"SquareOriginStaysPut", squareField, {0.0f, 0.0f}, {0.0f, 0.0f}},
+        // s = -0.09, (p, q) = (1, 0): x moves by 0.05 * -0.09, y by 0.05 * 0.01.
+        {"SquareCornerPulledIn", squareField, {0.3f, -0.3f}, {0.2955f, -0.2995f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowPoint next = flow_step(c.from, evaluate_flow_field(c.field, c.from.x, c.from.y));
+        EXPECT_NEAR(next.x, c.to.x, 1e-7f);
+        EXPECT_NEAR(next.y, c.to.y, 1e-7f);
+    }
+}
+
+TEST_F(FlowTest, TraceDrawsXFirstAndFollowsTheCurrentField)
+{
+    select_flow_field(circleField);
+    trace_trajectory();
+    ASSERT_EQ(trajectoryCount, 1);
+    const Trajectory& t = trajectoryStore[0];
+    // The generator's first two values are 41 and 18467.
+    EXPECT_FLOAT_EQ(t.points[0].x, 41.0f * startScale - 0.5f);
+    EXPECT_FLOAT_EQ(t.points[0].y, 18467.0f * startScale - 0.5f);
+    ASSERT_EQ(t.pointCount, maxTrajectoryPoints);
+    for (int n = 1; n < t.pointCount; n++) {
+        const FlowPoint& last = t.points[n - 1];
+        FlowPoint expected = flow_step(last, evaluate_flow_field(circleField, last.x, last.y));
+        ASSERT_EQ(t.points[n].x, expected.x) << "point " << n;
+        ASSERT_EQ(t.points[n].y, expected.y) << "point " << n;
+    }
+    // The second trajectory starts from the next two draws.
+    trace_trajectory();
+    EXPECT_FLOAT_EQ(trajectoryStore[1].points[0].x, 6334.0f * startScale - 0.5f);
+    EXPECT_FLOAT_EQ(trajectoryStore[1].points[0].y, 26500.0f * startScale - 0.5f);
+}
+
+TEST_F(FlowTest, FirstStepOutsideTheDiamondGivesOnePoint)
+{
+    static Trajectory t;
+    const FlowPoint corner = {0.5000305f, 0.5000305f};
+    for (int field : {noname1Field, parabolaField}) {
+        SCOPED_TRACE(field);
+        t.pointCount = 0;
+        follow_trajectory(field, corner, t);
+        EXPECT_EQ(t.pointCount, 1);
+        EXPECT_EQ(t.points[0].x, corner.x);
+        EXPECT_EQ(t.points[0].y, corner.y);
+        EXPECT_GT(std::fabs(t.points[1].x) + std::fabs(t.points[1].y), 1.0f);
+    }
+}
+
+TEST_F(FlowTest, SquareOriginStaysPutForAllPoints)
+{
+    static Trajectory t;
+    follow_trajectory(squareField, {0.0f, 0.0f}, t);
+    ASSERT_EQ(t.pointCount, maxTrajectoryPoints);
+    for (int n = 0; n < t.pointCount; n++) {
+        ASSERT_EQ(t.points[n].x, 0.0f) << "point " << n;
+        ASSERT_EQ(t.points[n].y, 0.0f) << "point " << n;
+    }
+}
+
+// A full store of every field: all points finite, every counted point inside
+// the diamond, and on the curve fields the long trajectories end near the
+// curve. endTolerance is in units of the field's s (noname4's is scaled by 20).
+struct FillCase {
+    const char* name;
+    int field;
+    bool gathers;
+    float endTolerance;
+};
+
+const FillCase fillCases[] = {
+    {"Circle", circleField, true, 0.01f},
+    {"Noname1", noname1Field, false, 0.0f},
+    {"Parabola", parabolaField, false, 0.0f},
+    {"Noname2", noname2Field, false, 0.0f},
+    {"Noname3", noname3Field, false, 0.0f},
+    {"Noname4", noname4Field, true, 0.08f},
+    {"Square", squareField, true, 0.002f},
+    {"Triangle", triangleField, true, 0.002f},
+    {"FourCircles", fourCirclesField, true, 0.04f},
+};
+
+class FullStore : public ::testing::TestWithParam<FillCase> {
+protected:
+    void SetUp() override
+    {
+        reset_random();
+        set_field_parameters();
+    }
+};
+
+TEST_P(FullStore, StaysFiniteInsideAndGathersOnTheCurve)
+{
+    const FillCase& c = GetParam();
+    select_flow_field(static_cast<FlowFieldId>(c.field));
+    for (int i = 0; i < maxTrajectories; i++) {
+        trace_trajectory();
+        ASSERT_EQ(trajectoryCount, i + 1);
+    }
+    for (int i = 0; i < trajectoryCount; i++) {
+        const Trajectory& t = trajectoryStore[i];
+        ASSERT_GE(t.pointCount, 1);
+        ASSERT_LE(t.pointCount, maxTrajectoryPoints);
+        int stored = t.pointCount < maxTrajectoryPoints ? t.pointCount + 1 : t.pointCount;
+        for (int n = 0; n < stored; n++) {
+            ASSERT_TRUE(std::isfinite(t.points[n].x) && std::isfinite(t.points[n].y))
+                << "trajectory " << i << " point " << n;
+        }
+        for (int n = 1; n < t.pointCount; n++) {
+            ASSERT_LE(std::fabs(t.points[n].x) + std::fabs(t.points[n].y), 1.0f)
+                << "trajectory " << i << " point " << n;
+        }
+        if (c.gathers) {
+            ASSERT_EQ(t.pointCount, maxTrajectoryPoints) << "trajectory " << i;
+            const FlowPoint& end = t.points[t.pointCount - 1];
+            EXPECT_LT(std::fabs(evaluate_flow_field(c.field, end.x, end.y).s), c.endTolerance)
+                << "trajectory " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FullStore, ::testing::ValuesIn(fillCases),
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FlowTest, CallOnAFullStoreAddsNothingAndDrawsNothing)
+{
+    static Trajectory before[maxTrajectories];
+    for (int i = 0; i < maxTrajectories; i++) {
+        trace_trajectory();
+    }
+    ASSERT_EQ(trajectoryCount, maxTrajectories);
+    memcpy(before, trajectoryStore, sizeof before);
+    // What the generator gives next after exactly 500 traces.
+    reset_random();
+    for (int i = 0; i < 2 * maxTrajectories; i++) {
+        next_random();
+    }
+    int expectedNext = next_random();
+    reset_random();
+    for (int i = 0; i < 2 * maxTrajectories; i++) {
+        next_random();
+    }
+
+    trace_trajectory();
+    EXPECT_EQ(trajectoryCount, maxTrajectories);
+    EXPECT_EQ(memcmp(before, trajectoryStore, sizeof before), 0);
+    EXPECT_EQ(next_random(), expectedNext);
+}
+
+TEST_F(FlowTest, SelectingAFieldEmptiesTheStoreAndTakesEffectNext)
+{
+    for (int i = 0; i < 3; i++) {
+        trace_trajectory();
+    }
+    ASSERT_EQ(trajectoryCount, 3);
+    // Choosing the field already current empties the store too.
+    select_flow_field(fourCirclesField);
+    EXPECT_EQ(trajectoryCount, 0);
+    EXPECT_EQ(currentField, fourCirclesField);
+
+    select_flow_field(triangleField);
+    EXPECT_EQ(trajectoryCount, 0);
+    EXPECT_EQ(currentField, triangleField);
+    trace_trajectory();
+    ASSERT_EQ(trajectoryCount, 1);
+    const Trajectory& t = trajectoryStore[0];
+    FlowPoint expected =
+        flow_step(t.points[0], evaluate_flow_field(triangleField, t.points[0].x, t.points[0].y));
+    EXPECT_EQ(t.points[1].x, expected.x);
+    EXPECT_EQ(t.points[1].y, expected.y);
+}
+
+}  // namespace

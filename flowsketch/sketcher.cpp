@@ -46,15 +46,21 @@ static void reshape(int w, int h)
     glLoadIdentity();
 }
 
+bool trace_when_due(int now)
+{
+    if (now - lastTraceTime < traceInterval) {
+        return false;
+    }
+    lastTraceTime = now;
+    trace_trajectory();
+    return true;
+}
+
 static void idle()
 {
-    int t = glutGet(GLUT_ELAPSED_TIME);
-    if (t - lastTraceTime < traceInterval) {
-        return;
+    if (trace_when_due(glutGet(GLUT_ELAPSED_TIME))) {
+        glutPostRedisplay();
     }
-    lastTraceTime = t;
-    trace_trajectory();
-    glutPostRedisplay();
 }
 
 static void keyboard(unsigned char key, int, int)

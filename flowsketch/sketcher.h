@@ -30,6 +30,12 @@ void init_gl_state();
 // Starts the trace clock: lastTraceTime = GLUT elapsed time.
 void start_trace_clock();
 
+// The idle tick at elapsed time now (ms): if at least traceInterval has
+// passed since lastTraceTime, restarts the interval at now, traces one
+// trajectory (none once the store is full) and returns true, meaning a
+// redisplay is due; otherwise changes nothing and returns false.
+bool trace_when_due(int now);
+
 // One redraw without the swap: clear, then every stored trajectory.
 void draw_sketch();
 

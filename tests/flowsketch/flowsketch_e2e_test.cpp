@@ -1,0 +1,372 @@
+// The real flowsketch program in the virtual X server, driven from outside as
+// a person would: xdotool finds the window, moves the pointer, clicks the
+// pop-up menu and types; ImageMagick's import reads the window's pixels.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef FLOWSKETCH_BINARY
+#error "FLOWSKETCH_BINARY must name the flowsketch program"
+#endif
+
+namespace {
+
+const int pollMs = 50;           // pause between two looks
+const int windowTimeoutMs = 15000;
+const int pictureTimeoutMs = 30000;
+const int exitTimeoutMs = 10000;
+const int menuBorder = 2;        // pixels above the first entry of a freeglut menu
+const int functionsEntries = 9;  // entries of the "Functions" sub-menu
+const int mainEntries = 2;       // "Functions" and "[Esc] Exit"
+const int squareEntry = 6;       // "Square" in the sub-menu
+const int exitEntry = 1;         // "[Esc] Exit" in the main menu
+
+struct Colour {
+    int r;
+    int g;
+    int b;
+};
+
+// The program's colours as 8-bit values.
+const Colour background = {178, 204, 204};
+const Colour trajectory = {102, 153, 153};
+const Colour marker = {178, 26, 26};
+
+struct Geometry {
+    long id;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // rows top-down
+};
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+long now_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Standard output of a shell command.
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    return out;
+}
+
+// Every visible window with its place on the screen, from
+// "xdotool ... getwindowgeometry --shell".
+std::vector<Geometry> visible_windows()
+{
+    std::istringstream in(run("xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null"));
+    std::vector<Geometry> windows;
+    std::string line;
+    Geometry g = {0, 0, 0, 0, 0};
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        std::string key = line.substr(0, eq);
+        long value = std::atol(line.c_str() + eq + 1);
+        if (key == "WINDOW") {
+            g = {value, 0, 0, 0, 0};
+        } else if (key == "X") {
+            g.x = static_cast<int>(value);
+        } else if (key == "Y") {
+            g.y = static_cast<int>(value);
+        } else if (key == "WIDTH") {
+            g.width = static_cast<int>(value);
+        } else if (key == "HEIGHT") {
+            g.height = static_cast<int>(value);
+        } else if (key == "SCREEN") {
+            windows.push_back(g);
+        }
+    }
+    return windows;
+}
+
+bool find_visible(long id, Geometry& found)
+{
+    for (const Geometry& g : visible_windows()) {
+        if (g.id == id) {
+            found = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A visible pop-up window (narrower than the program's) whose top-left
+// corner is at (x, y); waits up to timeoutMs for it.
+bool wait_for_window_at(int x, int y, int timeoutMs, Geometry& found)
+{
+    long end = now_ms() + timeoutMs;
+    do {
+        for (const Geometry& g : visible_windows()) {
+            if (g.x == x && g.y == y && g.width < 400) {
+                found = g;
+                return true;
+            }
+        }
+        sleep_ms(pollMs);
+    } while (now_ms() < end);
+    return false;
+}
+
+bool capture(long id, Image& image)
+{
+    FILE* pipe = popen(("import -window " + std::to_string(id) + " -depth 8 ppm:- 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return false;
+    }
+    int maxValue = 0;
+    bool ok = fscanf(pipe, "P6 %d %d %d", &image.width, &image.height, &maxValue) == 3 &&
+              maxValue == 255 && fgetc(pipe) != EOF;
+    if (ok) {
+        image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+        ok = fread(image.rgb.data(), 1, image.rgb.size(), pipe) == image.rgb.size();
+    }
+    pclose(pipe);
+    return ok;
+}
+
+bool near_colour(const unsigned char* rgb, const Colour& c)
+{
+    const int tolerance = 2;
+    return std::abs(rgb[0] - c.r) <= tolerance && std::abs(rgb[1] - c.g) <= tolerance &&
+           std::abs(rgb[2] - c.b) <= tolerance;
+}
+
+int count_colour(const Image& image, const Colour& c)
+{
+    int count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        count += near_colour(&image.rgb[i], c) ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels of colour c in the column band x0 .. x1, rows y0 .. y1 (top-down).
+int count_colour_in(const Image& image, const Colour& c, int x0, int x1, int y0, int y1)
+{
+    int count = 0;
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            count += near_colour(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], c) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class FlowsketchProgram : public ::testing::Test {
+protected:
+    pid_t pid = -1;
+    Geometry window = {0, 0, 0, 0, 0};
+
+    void SetUp() override
+    {
+        pid = fork();
+        if (pid == 0) {
+            execl(FLOWSKETCH_BINARY, "flowsketch", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(find_program_window()) << "no window titled STATIC appeared";
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    bool find_program_window()
+    {
+        long end = now_ms() + windowTimeoutMs;
+        do {
+            long id = std::atol(run("xdotool search --name '^STATIC$' 2>/dev/null").c_str());
+            if (id != 0 && find_visible(id, window)) {
+                return true;
+            }
+            sleep_ms(pollMs);
+        } while (now_ms() < end);
+        return false;
+    }
+
+    // The exit status, or -1 if the program has not ended within timeoutMs.
+    int wait_exit(int timeoutMs)
+    {
+        long end = now_ms() + timeoutMs;
+        do {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            sleep_ms(pollMs);
+        } while (now_ms() < end);
+        return -1;
+    }
+
+    // Captures the window until accept likes the picture or timeoutMs passes.
+    template <typename Accept>
+    bool wait_for_picture(int timeoutMs, Image& image, Accept accept)
+    {
+        long end = now_ms() + timeoutMs;
+        do {
+            if (capture(window.id, image) && accept(image)) {
+                return true;
+            }
+            sleep_ms(pollMs);
+        } while (now_ms() < end);
+        return false;
+    }
+
+    void xdotool(const std::string& arguments)
+    {
+        run("xdotool " + arguments + " 2>/dev/null");
+    }
+
+    // Opens the pop-up menu with a right click inside the window and returns
+    // its geometry.
+    bool open_menu(Geometry& menu)
+    {
+        const int clickX = 100;
+        const int clickY = 100;
+        xdotool("mousemove --window " + std::to_string(window.id) + " " + std::to_string(clickX) + " " +
+                std::to_string(clickY) + " sleep 0.1 click 3");
+        return wait_for_window_at(window.x + clickX, window.y + clickY, windowTimeoutMs, menu);
+    }
+
+    static int entry_centre_y(const Geometry& menu, int entries, int entry)
+    {
+        int entryHeight = (menu.height - 2 * menuBorder) / entries;
+        return menu.y + menuBorder + entry * entryHeight + entryHeight / 2;
+    }
+
+    void point_at(int x, int y)
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1");
+    }
+
+    void click_entry(const Geometry& menu, int entries, int entry)
+    {
+        point_at(menu.x + menu.width / 3, entry_centre_y(menu, entries, entry));
+        xdotool("click 1");
+    }
+
+    // Opens the menu, hovers "Functions" and picks entry of the sub-menu.
+    bool choose_function(int entry)
+    {
+        Geometry menu;
+        if (!open_menu(menu)) {
+            return false;
+        }
+        point_at(menu.x + menu.width / 3, entry_centre_y(menu, mainEntries, 0));
+        Geometry functions;
+        if (!wait_for_window_at(menu.x + menu.width, menu.y, windowTimeoutMs, functions)) {
+            return false;
+        }
+        click_entry(functions, functionsEntries, entry);
+        return true;
+    }
+};
+
+TEST_F(FlowsketchProgram, CentredStaticWindowFillsWithTrajectoriesAndEscExitsWithZero)
+{
+    EXPECT_EQ(run("xdotool getwindowname " + std::to_string(window.id)), "STATIC\n");
+    EXPECT_EQ(window.width, 800);
+    EXPECT_EQ(window.height, 800);
+    int screenWidth = 0;
+    int screenHeight = 0;
+    ASSERT_EQ(sscanf(run("xdotool getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+    EXPECT_EQ(window.x, (screenWidth - 800) / 2);
+    EXPECT_EQ(window.y, (screenHeight - 800) / 2);
+
+    // About 30 trajectories with their start markers.
+    Image image;
+    EXPECT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) {
+        return count_colour(i, trajectory) > 5000 && count_colour(i, marker) > 300;
+    })) << "trajectory pixels " << count_colour(image, trajectory) << ", marker pixels "
+        << count_colour(image, marker);
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 800);
+    // Nothing but the three colours of the picture.
+    int known = count_colour(image, background) + count_colour(image, trajectory) + count_colour(image, marker);
+    EXPECT_EQ(known, image.width * image.height);
+
+    xdotool("mousemove --window " + std::to_string(window.id) + " 400 400 sleep 0.1 key Escape");
+    EXPECT_EQ(wait_exit(exitTimeoutMs), 0);
+}
+
+TEST_F(FlowsketchProgram, ChoosingAFieldFromTheMenuEmptiesThePicture)
+{
+    // Wait for about 200 trajectories of the start-up field, Four Circles.
+    Image image;
+    ASSERT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) {
+        return count_colour(i, marker) > 2500;
+    })) << "marker pixels " << count_colour(image, marker);
+    int markersBefore = count_colour(image, marker);
+
+    ASSERT_TRUE(choose_function(squareEntry)) << "the menu did not open";
+    long chosenAt = now_ms();
+    ASSERT_TRUE(capture(window.id, image));
+    int markersAfter = count_colour(image, marker);
+    // A new trajectory comes at most every 20 ms after the choice.
+    int atMostNew = static_cast<int>((now_ms() - chosenAt) / 20 + 1);
+    EXPECT_LT(markersAfter, markersBefore / 2)
+        << "markers before " << markersBefore << ", after " << markersAfter << ", " << atMostNew
+        << " new trajectories at most";
+
+    // The new field gathers its trajectories on the square of half side 0.21:
+    // its left and right sides are the columns 232 and 568.
+    EXPECT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) {
+        int sides = count_colour_in(i, trajectory, 230, 234, 260, 540) +
+                    count_colour_in(i, trajectory, 566, 570, 260, 540);
+        return sides > 2 * 280;
+    })) << "the square's sides are not drawn";
+}
+
+TEST_F(FlowsketchProgram, ExitEntryOfTheMenuExitsWithOne)
+{
+    Geometry menu;
+    ASSERT_TRUE(open_menu(menu)) << "the menu did not open";
+    click_entry(menu, mainEntries, exitEntry);
+    EXPECT_EQ(wait_exit(exitTimeoutMs), 1);
+}
+
+}  // namespace

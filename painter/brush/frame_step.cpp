@@ -1,6 +1,147 @@
-// The frame step; see brush.h.
+// The frame step and its update pass; see brush.h and advance.h.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
+#include "painter/render/stroke.h"
+#include "painter/render/view.h"
+#include "painter/scenes/scenes.h"
+
+static const float shortGradientSq = 0.01f;  // below this q is lifted by as much
+static const float minDivisor = 0.00001f;    // floor of the side and up divisors
+static const float tintShare = 0.3f;         // brush tint in the stroke colour
+static const float sampleShare = 0.7f;       // scene colour in the stroke colour
+static const float halfWidth = 0.5f;         // ribbon spread to either side
+
+RibbonCorners ribbonCorners;
+
+static Vec3 scaled(float k, const Vec3& v)
+{
+    return Vec3{k * v.x, k * v.y, k * v.z};
+}
+
+static Vec3 added(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// Right-handed cross product.
+static Vec3 crossed(const Vec3& a, const Vec3& b)
+{
+    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+static float length_of(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// v divided by its length, or by minDivisor when shorter: zero stays zero.
+static Vec3 unit_floored(const Vec3& v)
+{
+    float length = length_of(v);
+    if (length < minDivisor) {
+        length = minDivisor;
+    }
+    return Vec3{v.x / length, v.y / length, v.z / length};
+}
+
+static float clamped_width(float w)
+{
+    const float low = paintParams.baseWidth - paintParams.widthSwing;
+    const float high = paintParams.baseWidth + paintParams.widthSwing;
+    // The lower bound is applied first: with a negative swing high wins.
+    if (w < low) {
+        w = low;
+    }
+    if (w > high) {
+        w = high;
+    }
+    return w;
+}
+
+static void store_ribbon(const Brush& b, int cur, int nx, Vec3 corners[4], Vec3 normals[4])
+{
+    const float w0 = halfWidth * b.width[cur];
+    const float w1 = halfWidth * b.width[nx];
+    corners[0] = added(b.position[cur], scaled(-w0, b.side[cur]));
+    corners[1] = added(b.position[cur], scaled(w0, b.side[cur]));
+    corners[2] = added(b.position[nx], scaled(-w1, b.side[nx]));
+    corners[3] = added(b.position[nx], scaled(w1, b.side[nx]));
+    const Vec3 zero = {0.0f, 0.0f, 0.0f};
+    const Vec3 far = paintParams.mosaic == 1 ? zero : b.normal[nx];
+    normals[0] = b.normal[cur];
+    normals[1] = b.normal[cur];
+    normals[2] = far;
+    normals[3] = far;
+}
+
+// One brush's step; c is the sample colour handed on between brushes.
+static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction scene, Rgba& c)
+{
+    const Vec3 p0 = b.position[cur];
+    Vec3 g;
+    const float f = scene(p0, g, c);
+
+    b.orientation.x += paintParams.orientationJitter * random_signed();
+    b.orientation.y += paintParams.orientationJitter * random_signed();
+    b.orientation.z += paintParams.orientationJitter * random_signed();
+    const float olen = length_of(b.orientation);
+    b.orientation = Vec3{b.orientation.x / olen, b.orientation.y / olen, b.orientation.z / olen};
+
+    float q = g.x * g.x + g.y * g.y + g.z * g.z;
+    if (q < shortGradientSq) {
+        q = q + shortGradientSq;
+    }
+    const float len = std::sqrt(q);
+    const Vec3 n = {g.x / len, g.y / len, g.z / len};
+    b.normal[nx] = n;
+    const Vec3 pull = scaled(-(f / q), g);
+
+    const Vec3 s = crossed(n, b.orientation);
+    b.side[nx] = unit_floored(crossed(s, n));
+    const Vec3 v = added(scaled(paintParams.stepLength, s), scaled(paintParams.attraction, pull));
+    b.position[nx] = added(p0, v);
+    b.up[nx] = unit_floored(crossed(b.side[nx], v));
+
+    b.width[nx] = clamped_width(b.width[cur] + paintParams.widthRate * random_signed());
+
+    if (paintParams.style == ribbon) {
+        store_ribbon(b, cur, nx, ribbonCorners.positions[index], ribbonCorners.normals[index]);
+    }
+
+    b.colour.r = tintShare * b.tint.r + sampleShare * c.r;
+    b.colour.g = tintShare * b.tint.g + sampleShare * c.g;
+    b.colour.b = tintShare * b.tint.b + sampleShare * c.b;
+    b.colour.a = tintShare * b.tint.a + sampleShare * c.a;
+}
+
+void update_brushes(int cur, int nx)
+{
+    const SceneFunction scene = scene_function(paintParams.sceneId);
+    Rgba c = fillColour;
+    for (int i = 0; i < paintParams.brushCount; i++) {
+        advance_brush(brushes[i], i, cur, nx, scene, c);
+    }
+}
 
 void frame_step()
 {
+    const int cur = currentSlot;
+    const int nx = (cur + 1) % paintParams.ringLength;
+    update_brushes(cur, nx);
+
+    apply_view_camera(paintFar);
+    for (int i = 0; i < paintParams.brushCount; i++) {
+        if (paintParams.style == ribbon) {
+            draw_shaded_quad(ribbonCorners.positions[i], ribbonCorners.normals[i], brushes[i].colour);
+        } else {
+            draw_paint_stroke(brushes[i], paintFacets);
+        }
+    }
+    glPopMatrix();
+
+    currentSlot = nx;
 }

@@ -4,7 +4,10 @@
 // Corner layout of a patch (the ribbon layout): corner k = 2 * end + side,
 // end 0 the brush's previous sample, end 1 its new sample. A patch is drawn
 // as the triangles (0, 2, 3) and (0, 3, 1), each its own GL_POLYGON, with one
-// CPU-computed colour per vertex; OpenGL lighting stays off.
+// CPU-computed colour per vertex (glColor4fv, then glVertex3fv); OpenGL
+// lighting stays off and no normal is sent. The lights are fixed in scene
+// coordinates. Shading sums above 1 are reported on standard output and are
+// not clamped. The draw calls need a current context with the camera set.
 #ifndef PAINTER_RENDER_STROKE_H
 #define PAINTER_RENDER_STROKE_H
 
@@ -15,8 +18,8 @@
 const int maxFacets = 20;
 
 // The shaded colour of one corner with the given normal (not required to be
-// unit length) and base colour; alpha is the given opacity. Prints the
-// "addcos=%f \n" and "addspec=%f \n" diagnostics for sums above 1.
+// unit length) and base colour (only r, g, b read); alpha is the given
+// opacity. Prints "addcos=%f \n", then "addspec=%f \n", for sums above 1.
 Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity);
 
 // Shades and emits one patch. Reads paintParams.opacity.
@@ -28,7 +31,17 @@ void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
                        const Vec3& na, const Vec3& nb, const Vec3& nc, const Vec3& nd,
                        const Rgba& base);
 
-// The brush's current step as an open tube of n facets (2n triangles).
+// The end rings of a brush's current step, from slot currentSlot (end 0) to
+// the next slot (end 1): point i of end e lies at angle 6.28 * i / n from up
+// towards side, at the full width from the position. directions holds the
+// radial unit vectors, points the positions. Returns the facet count used:
+// n clamped to maxFacets, 0 for n of 0 or less (nothing written).
+int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
+                       Vec3 points[maxFacets][2]);
+
+// The brush's current step as an open tube of n facets (2n triangles), n
+// clamped to maxFacets; nothing for n of 0 or less. Facet i joins point i to
+// point i + 1, the last one closes the ring back to point 0.
 void draw_paint_stroke(Brush brush, int n);
 
 #endif

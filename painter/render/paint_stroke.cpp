@@ -1,0 +1,51 @@
+// The paint-style tube; see stroke.h.
+#include "painter/render/stroke.h"
+
+#include <cmath>
+
+// The tube's angles use this literal rather than 2 pi, so the closing facet
+// is slightly wider than the others.
+static const float fullTurn = 6.28f;
+
+int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
+                       Vec3 points[maxFacets][2])
+{
+    if (n <= 0) {
+        return 0;
+    }
+    if (n > maxFacets) {
+        n = maxFacets;
+    }
+    const int slots[2] = {currentSlot, (currentSlot + 1) % paintParams.ringLength};
+    for (int e = 0; e < 2; e++) {
+        const int s = slots[e];
+        const Vec3& up = brush.up[s];
+        const Vec3& side = brush.side[s];
+        const Vec3& centre = brush.position[s];
+        const float radius = brush.width[s];
+        for (int i = 0; i < n; i++) {
+            const float theta = fullTurn * static_cast<float>(i) / static_cast<float>(n);
+            const float cu = std::cos(theta);
+            const float sd = std::sin(theta);
+            const Vec3 d = {cu * up.x + sd * side.x, cu * up.y + sd * side.y,
+                            cu * up.z + sd * side.z};
+            directions[i][e] = d;
+            points[i][e] = Vec3{centre.x + radius * d.x, centre.y + radius * d.y,
+                                centre.z + radius * d.z};
+        }
+    }
+    return n;
+}
+
+void draw_paint_stroke(Brush brush, int n)
+{
+    Vec3 directions[maxFacets][2];
+    Vec3 points[maxFacets][2];
+    n = paint_stroke_rings(brush, n, directions, points);
+    for (int i = 0; i < n; i++) {
+        const int j = (i + 1) % n;
+        draw_shaded_facet(points[i][0], points[i][1], points[j][1], points[j][0],
+                          directions[i][0], directions[i][1], directions[j][1],
+                          directions[j][0], brush.colour);
+    }
+}

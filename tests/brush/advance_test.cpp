@@ -1,0 +1,359 @@
+// The update pass without a window: the step of one brush on the sphere, the
+// zero gradient, width bounds, ribbon corners, the sample colour handed from
+// brush to brush and the order of the random draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/random.h"
+#include "painter/brush/advance.h"
+#include "painter/brush/brush.h"
+#include "painter/scenes/scenes.h"
+
+namespace {
+
+class AdvanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_random();
+        memset(brushes, 0, sizeof brushes);
+        memset(&ribbonCorners, 0, sizeof ribbonCorners);
+        paintParams = defaultPaintParams;
+        currentSlot = 0;
+    }
+
+    // One brush at p with the given orientation and width in slot 0.
+    static void place(int i, Vec3 p, Vec3 orientation, float width)
+    {
+        brushes[i].position[0] = p;
+        brushes[i].orientation = orientation;
+        brushes[i].width[0] = width;
+    }
+};
+
+void expect_vec(const Vec3& v, float x, float y, float z, float tolerance)
+{
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
+
+void expect_same(const Vec3& a, const Vec3& b)
+{
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+}
+
+const Vec3 zero = {0.0f, 0.0f, 0.0f};
+
+TEST_F(AdvanceTest, SphereStepFromOutsideTheSurface)
+{
+    paintParams.orientationJitter = 0.0f;
+    paintParams.brushCount = 1;
+    place(0, Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
+    update_brushes(0, 1);
+    const Brush& b = brushes[0];
+    expect_vec(b.normal[1], 1.0f, 0.0f, 0.0f, 1e-6f);
+    expect_vec(b.side[1], 0.0f, 0.0f, 1.0f, 1e-6f);
+    // P0 + stepLength * (0, -1, 0) + attraction * (-0.64, 0, 0)
+    expect_vec(b.position[1], 0.872f, -0.02f, 0.0f, 1e-6f);
+    expect_vec(b.up[1], 0.1544f, -0.9880f, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(std::sqrt(b.up[1].x * b.up[1].x + b.up[1].y * b.up[1].y), 1.0f);
+    expect_vec(b.orientation, 0.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(b.width[1], 0.025f);
+    // Slot 0 and currentSlot are the frame step's, not the update pass's.
+    expect_same(b.position[0], Vec3{1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(currentSlot, 0);
+}
+
+TEST_F(AdvanceTest, ShortGradientIsLiftedSoTheNormalIsShort)
+{
+    // At (0.05, 0, 0) the sphere's gradient is (0.05, 0, 0): q = 0.0025 + 0.01.
+    paintParams.orientationJitter = 0.0f;
+    paintParams.brushCount = 1;
+    place(0, Vec3{0.05f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
+    update_brushes(0, 1);
+    const float length = std::sqrt(0.0125f);
+    expect_vec(brushes[0].normal[1], 0.05f / length, 0.0f, 0.0f, 1e-6f);
+    // pull = -(F / q) g with F = 0.0025 - 0.36
+    const float pullX = -((0.0025f - 0.36f) / 0.0125f) * 0.05f;
+    EXPECT_NEAR(brushes[0].position[1].x, 0.05f + 0.2f * pullX, 1e-5f);
+}
+
+TEST_F(AdvanceTest, ZeroGradientLeavesTheBrushInPlace)
+{
+    paintParams.brushCount = 1;
+    const Vec3 origin = zero;
+    place(0, origin, Vec3{0.6f, 0.0f, 0.8f}, 0.025f);
+    update_brushes(0, 1);
+    const Brush& b = brushes[0];
+    expect_same(b.position[1], origin);
+    expect_same(b.normal[1], zero);
+    expect_same(b.side[1], zero);
+    expect_same(b.up[1], zero);
+    EXPECT_TRUE(std::isfinite(b.orientation.x + b.orientation.y + b.orientation.z));
+}
+
+enum WidthOutcome { atLowerBound, atUpperBound, stepped };
+
+struct WidthCase {
+    const char* name;
+    float widthSwing;
+    float startWidth;
+    WidthOutcome outcome;
+};
+
+// baseWidth 0.025 and widthRate 0.001: one step moves a width by at most 0.001.
+const WidthCase widthCases[] = {
+    {"NoSwingPinsToBase", 0.0f, 0.005f, atLowerBound},
+    {"BelowRangeRisesToLowerBound", 0.005f, 0.005f, atLowerBound},
+    {"AboveRangeFallsToUpperBound", 0.005f, 0.05f, atUpperBound},
+    {"InsideRangeTakesTheStep", 0.005f, 0.025f, stepped},
+    // Bounds crossed over: the lower bound applies first, then the upper wins.
+    {"LowerBoundAppliedFirst", -0.005f, 0.025f, atUpperBound},
+};
+
+class WidthTest : public AdvanceTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(WidthTest, NewWidthStaysWithinTheBounds)
+{
+    const WidthCase& c = GetParam();
+    paintParams.brushCount = 1;
+    paintParams.widthSwing = c.widthSwing;
+    place(0, Vec3{0.6f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, c.startWidth);
+    update_brushes(0, 1);
+    const float base = paintParams.baseWidth;
+    float expected = base - c.widthSwing;
+    if (c.outcome == atUpperBound) {
+        expected = base + c.widthSwing;
+    } else if (c.outcome == stepped) {
+        reset_random();
+        for (int i = 0; i < 3; i++) {
+            random_signed();
+        }
+        expected = c.startWidth + paintParams.widthRate * random_signed();
+    }
+    EXPECT_EQ(brushes[0].width[1], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, WidthTest, ::testing::ValuesIn(widthCases),
+                         [](const ::testing::TestParamInfo<WidthCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct CornerCase {
+    const char* name;
+    int style;
+    int mosaic;
+};
+
+const CornerCase cornerCases[] = {
+    {"RibbonLitAtBothEnds", ribbon, 0},
+    {"MosaicZeroesTheNewEnd", ribbon, 1},
+    {"PaintWritesNoCorners", paint, 0},
+    {"PaintWithMosaicWritesNoCorners", paint, 1},
+};
+
+class CornerTest : public AdvanceTest, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(CornerTest, CornersSpreadHalfTheWidthAlongSide)
+{
+    const CornerCase& c = GetParam();
+    paintParams.brushCount = 2;
+    paintParams.style = c.style;
+    paintParams.mosaic = c.mosaic;
+    place(0, Vec3{0.7f, 0.1f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
+    place(1, Vec3{0.0f, -0.5f, 0.4f}, Vec3{1.0f, 0.0f, 0.0f}, 0.025f);
+    update_brushes(0, 1);  // slot 1 now has normals and sides
+    const Vec3 sentinel = {7.0f, 7.0f, 7.0f};
+    for (int b = 0; b < 2; b++) {
+        for (int k = 0; k < 4; k++) {
+            ribbonCorners.positions[b][k] = sentinel;
+            ribbonCorners.normals[b][k] = sentinel;
+        }
+    }
+    update_brushes(1, 2);
+    for (int b = 0; b < 2; b++) {
+        const Brush& br = brushes[b];
+        const Vec3* p = ribbonCorners.positions[b];
+        const Vec3* n = ribbonCorners.normals[b];
+        if (c.style == paint) {
+            for (int k = 0; k < 4; k++) {
+                expect_same(p[k], sentinel);
+                expect_same(n[k], sentinel);
+            }
+            continue;
+        }
+        const int slots[2] = {1, 2};
+        for (int k = 0; k < 4; k++) {
+            const int s = slots[k / 2];
+            const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
+            const float h = sign * 0.5f * br.width[s];
+            expect_vec(p[k], br.position[s].x + h * br.side[s].x,
+                       br.position[s].y + h * br.side[s].y,
+                       br.position[s].z + h * br.side[s].z, 1e-7f);
+        }
+        expect_same(n[0], br.normal[1]);
+        expect_same(n[1], br.normal[1]);
+        EXPECT_GT(dot3(n[0], n[0]), 0.5f);
+        const Vec3 far = c.mosaic == 1 ? zero : br.normal[2];
+        expect_same(n[2], far);
+        expect_same(n[3], far);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, CornerTest, ::testing::ValuesIn(cornerCases),
+                         [](const ::testing::TestParamInfo<CornerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AdvanceTest, FirstRibbonAfterSeedingStartsFromOnePoint)
+{
+    seed_brushes(true);
+    update_brushes(0, 1);
+    for (int b = 0; b < paintParams.brushCount; b++) {
+        expect_same(ribbonCorners.positions[b][0], brushes[b].position[0]);
+        expect_same(ribbonCorners.positions[b][1], brushes[b].position[0]);
+        expect_same(ribbonCorners.normals[b][0], zero);
+    }
+}
+
+struct ColourCase {
+    const char* name;
+    int sceneId;
+};
+
+const ColourCase colourCases[] = {
+    {"SphereKeepsTheFill", sphereSceneId},
+    {"BlinnWritesRgbOnly", blinnSceneId},
+    {"FaceWritesAllFour", faceSceneId},
+    {"CowboyWritesAllFour", cowboySceneId},
+};
+
+class ColourTest : public AdvanceTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// Each brush's scene call starts from what the previous brush's call left in
+// the sample colour; the first starts from the fill.
+TEST_P(ColourTest, StrokeColourMixesTintWithTheHandedOnSample)
+{
+    paintParams.sceneId = GetParam().sceneId;
+    paintParams.brushCount = 50;
+    seed_brushes(true);
+    const SceneFunction scene = scene_function(paintParams.sceneId);
+    Rgba c = fillColour;
+    Rgba expected[50];
+    for (int b = 0; b < paintParams.brushCount; b++) {
+        Vec3 g;
+        scene(brushes[b].position[0], g, c);
+        const Rgba& t = brushes[b].tint;
+        expected[b] = Rgba{0.3f * t.r + 0.7f * c.r, 0.3f * t.g + 0.7f * c.g,
+                           0.3f * t.b + 0.7f * c.b, 0.3f * t.a + 0.7f * c.a};
+    }
+    update_brushes(0, 1);
+    for (int b = 0; b < paintParams.brushCount; b++) {
+        const Rgba& got = brushes[b].colour;
+        EXPECT_EQ(got.r, expected[b].r) << "brush " << b;
+        EXPECT_EQ(got.g, expected[b].g) << "brush " << b;
+        EXPECT_EQ(got.b, expected[b].b) << "brush " << b;
+        EXPECT_EQ(got.a, expected[b].a) << "brush " << b;
+    }
+    if (GetParam().sceneId != faceSceneId && GetParam().sceneId != cowboySceneId) {
+        // Scenes that leave alpha alone keep the fill's 0.5 for every brush.
+        const Rgba& t = brushes[paintParams.brushCount - 1].tint;
+        EXPECT_FLOAT_EQ(brushes[paintParams.brushCount - 1].colour.a, 0.3f * t.a + 0.35f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ColourTest, ::testing::ValuesIn(colourCases),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AdvanceTest, SphereColourIsTintAndFill)
+{
+    seed_brushes(true);
+    update_brushes(0, 1);
+    for (int b = 0; b < paintParams.brushCount; b++) {
+        const Rgba& t = brushes[b].tint;
+        EXPECT_FLOAT_EQ(brushes[b].colour.r, 0.3f * t.r + 0.7f * 0.95f);
+        EXPECT_FLOAT_EQ(brushes[b].colour.a, 0.3f * t.a + 0.7f * 0.5f);
+    }
+}
+
+// Per brush: jitter x, y, z, then the width step; no other draw.
+TEST_F(AdvanceTest, FourDrawsPerBrushJitterThenWidth)
+{
+    const int count = 3;
+    paintParams.brushCount = count;
+    paintParams.widthSwing = 0.005f;
+    paintParams.widthRate = 0.003f;
+    const Vec3 starts[count] = {{0.6f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.1f}, {-0.2f, 0.1f, 0.5f}};
+    const Vec3 orientations[count] = {
+        {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.6f, 0.8f}};
+    for (int b = 0; b < count; b++) {
+        place(b, starts[b], orientations[b], 0.025f);
+    }
+    update_brushes(0, 1);
+    const int afterPass = next_random();
+
+    reset_random();
+    for (int b = 0; b < count; b++) {
+        const float j = paintParams.orientationJitter;
+        Vec3 o = orientations[b];
+        o.x += j * random_signed();
+        o.y += j * random_signed();
+        o.z += j * random_signed();
+        const float len = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+        const float w = 0.025f + paintParams.widthRate * random_signed();
+        EXPECT_FLOAT_EQ(brushes[b].orientation.x, o.x / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(brushes[b].orientation.y, o.y / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(brushes[b].orientation.z, o.z / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(brushes[b].width[1], w) << "brush " << b;
+    }
+    EXPECT_EQ(afterPass, next_random());
+}
+
+TEST_F(AdvanceTest, BrushesBeyondTheCountAreUntouched)
+{
+    paintParams.brushCount = 2;
+    place(2, Vec3{0.6f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
+    Brush before;
+    memcpy(&before, &brushes[2], sizeof before);
+    update_brushes(0, 1);
+    EXPECT_EQ(memcmp(&before, &brushes[2], sizeof before), 0);
+}
+
+TEST_F(AdvanceTest, StraightBrushesCircleTheZAxis)
+{
+    // "Straight" after "Not Random": no jitter, every orientation (0, 0, 1).
+    paintParams.orientationJitter = 0.0f;
+    seed_brushes(false);
+    for (int frame = 0; frame < 200; frame++) {
+        const int cur = frame % paintParams.ringLength;
+        update_brushes(cur, (cur + 1) % paintParams.ringLength);
+    }
+    int last = 200 % paintParams.ringLength;
+    for (int frame = 200; frame < 240; frame++) {
+        const int cur = frame % paintParams.ringLength;
+        const int nx = (cur + 1) % paintParams.ringLength;
+        update_brushes(cur, nx);
+        for (int b = 0; b < paintParams.brushCount; b++) {
+            // The step runs along the latitude: z moves only by the pull's
+            // small radial correction, far less than the step itself.
+            const Vec3& p = brushes[b].position[cur];
+            const Vec3& q = brushes[b].position[nx];
+            EXPECT_LT(std::fabs(q.z - p.z), 0.001f * std::fabs(p.z) + 1e-6f);
+            EXPECT_GT(std::hypot(q.x - p.x, q.y - p.y), 0.02f * std::hypot(p.x, p.y));
+        }
+        last = nx;
+    }
+    for (int b = 0; b < paintParams.brushCount; b++) {
+        const Vec3& p = brushes[b].position[last];
+        EXPECT_NEAR(dot3(p, p), 0.36f, 2e-3f) << "brush " << b;
+    }
+}
+
+}  // namespace

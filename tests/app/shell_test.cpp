@@ -362,6 +362,7 @@ void paint_marker()
 
 TEST_F(ShellTest, PauseSnapshotHoldsThePaintingWithoutThePrompt)
 {
+    paintParams.brushCount = 0;  // painting frames draw no strokes
     keyboard(' ', 0, 0);
     appState.clearPending = false;
     paint_marker();
@@ -403,6 +404,7 @@ TEST_F(ShellTest, PauseSnapshotHoldsThePaintingWithoutThePrompt)
 
 TEST_F(ShellTest, FirstPaintingFrameClearsToTheBackground)
 {
+    paintParams.brushCount = 0;  // painting frames draw no strokes
     paint_marker();
     keyboard(' ', 0, 0);
     display();

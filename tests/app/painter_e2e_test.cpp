@@ -309,10 +309,12 @@ TEST_F(PainterE2eTest, SpacePaintsAndPausesAndSaveImageWritesTheCanvas)
     // The file is the canvas: the window as shown, less the prompt.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + strlen(header);
     int prompt = 0;
+    int painted = 0;
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const Rgb& s = shown[y * width + x];
             const unsigned char* f = p + (y * width + x) * 3;
+            painted += std::abs(f[0] - 127) > 2 || std::abs(f[1] - 102) > 2;
             if (in_prompt_area(x, y)) {
                 prompt += f[0] == 0 && f[1] == 0 && f[2] == 0;
                 continue;
@@ -321,6 +323,7 @@ TEST_F(PainterE2eTest, SpacePaintsAndPausesAndSaveImageWritesTheCanvas)
         }
     }
     EXPECT_EQ(prompt, 0) << "the prompt reached the saved picture";
+    EXPECT_GT(painted, 10000) << "half a second of painting left no strokes";
     EXPECT_EQ(run("ls " + dir), "normalized.ppm\nstdout.txt");
 
     choose(exitEntry);

@@ -1,7 +1,7 @@
 // The blended ellipsoid models; see blob_model.h.
 #include "painter/scenes/blob_model.h"
 
-float blob_model_field(BlobComponent components[], int count, const Vec3& position,
+float blob_model_field(const BlobComponent components[], int count, const Vec3& position,
                        Vec3& gradient, Rgba& colour)
 {
     float values[maxBlobComponents + 1];
@@ -10,10 +10,12 @@ float blob_model_field(BlobComponent components[], int count, const Vec3& positi
     int weights[maxBlobComponents];
 
     for (int i = 0; i < count; ++i) {
-        BlobComponent& component = components[i];
+        const BlobComponent& component = components[i];
+        // A fresh copy: the ellipsoid normalises its axes in place.
+        Vec3 axes[2] = {component.axes[0], component.axes[1]};
         colours[i] = component.colour;
-        values[i] = ellipsoid_field(position, gradients[i], colours[i], component.centre,
-                                    component.axes, component.radii);
+        values[i] = ellipsoid_field(position, gradients[i], colours[i], component.centre, axes,
+                                    component.radii);
         weights[i] = component.weight;
     }
     blob_blend(values, gradients, colours, weights, count);

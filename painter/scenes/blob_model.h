@@ -6,8 +6,8 @@
 // half-scale gradients g, and the colour (all four components) the blend's
 // mixture, in which each row's alpha is its dominance factor. A weight of 1
 // adds an ellipsoid, -2 carves it out. Row order matters only for the colour:
-// the earliest of equally dominant rows wins. The axes are normalised in the
-// row itself, so model tables are static and writable.
+// the earliest of equally dominant rows wins. The rows are constants: each
+// evaluation normalises a copy of their axes.
 #ifndef PAINTER_SCENES_BLOB_MODEL_H
 #define PAINTER_SCENES_BLOB_MODEL_H
 
@@ -25,7 +25,7 @@ struct BlobComponent {
 
 // Evaluates rows 0..count-1 (count at most maxBlobComponents) at position.
 // The incoming colour is not read.
-float blob_model_field(BlobComponent components[], int count, const Vec3& position,
+float blob_model_field(const BlobComponent components[], int count, const Vec3& position,
                        Vec3& gradient, Rgba& colour);
 
 #endif

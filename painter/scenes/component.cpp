@@ -4,9 +4,14 @@
 #include "painter/scenes/scenes.h"
 
 // One row's primitive, evaluated with the colour already placed in colour.
-static float evaluate_component(SceneComponent& component, const Vec3& position,
+// The ellipsoid primitives normalise their axes in place: they get a fresh
+// copy of the row's axes on every call, so every evaluation starts from the
+// same constants.
+static float evaluate_component(const SceneComponent& component, const Vec3& position,
                                 Vec3& gradient, Rgba& colour)
 {
+    Vec3 axes[4] = {component.axes[0], component.axes[1], component.axes[2],
+                    component.axes[3]};
     const Vec3* points = component.points;
     const float* numbers = component.numbers;
     float value = 0.0f;
@@ -36,11 +41,10 @@ static float evaluate_component(SceneComponent& component, const Vec3& position,
         value = tube_field(position, gradient, colour, points, numbers);
         break;
     case ellipsoidKind:
-        value = ellipsoid_field(position, gradient, colour, points[0], component.axes, numbers);
+        value = ellipsoid_field(position, gradient, colour, points[0], axes, numbers);
         break;
     case ellipsoidShellKind:
-        value = ellipsoid_shell_field(position, gradient, colour, points, component.axes,
-                                      numbers);
+        value = ellipsoid_shell_field(position, gradient, colour, points, axes, numbers);
         break;
     case headKind:
         value = head_scene(position, gradient, colour);
@@ -71,7 +75,7 @@ static void join_candidate(JoinKind join, float values[2], Vec3 gradients[2], Rg
     }
 }
 
-float composite_field(SceneComponent components[], int count, const Vec3& position,
+float composite_field(const SceneComponent components[], int count, const Vec3& position,
                       Vec3& gradient, Rgba& colour)
 {
     float values[2];

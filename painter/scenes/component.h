@@ -24,8 +24,8 @@
 //   ellipsoidKind       centre            first, second          three radii
 //   ellipsoidShellKind  outer, inner centre outer pair, inner pair six radii
 //   headKind            -                 -                      -   (head_scene)
-// The ellipsoid kinds normalise their axes in the row itself, so scene tables
-// holding them are static and writable; nothing else in a row ever changes.
+// Rows are constants: the ellipsoid kinds normalise a per-call copy of their
+// axes, so every evaluation starts from the same numbers.
 #ifndef PAINTER_SCENES_COMPONENT_H
 #define PAINTER_SCENES_COMPONENT_H
 
@@ -65,7 +65,7 @@ struct SceneComponent {
 // Evaluates rows 0..count-1 at position; writes the accumulator's gradient
 // and all four components of its colour, returns its value. The incoming
 // colour is not read.
-float composite_field(SceneComponent components[], int count, const Vec3& position,
+float composite_field(const SceneComponent components[], int count, const Vec3& position,
                       Vec3& gradient, Rgba& colour);
 
 #endif

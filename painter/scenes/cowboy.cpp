@@ -17,8 +17,8 @@ static const Rgba hollowColour = {hatColour.r * hollowShade, hatColour.g * hollo
                                   hatColour.b * hollowShade, hatColour.a * hollowShade};
 
 // kind, points, axes, numbers, colour, join. Rows 16 to 19 cut everything
-// above them, the hat included; the ear axes are normalised here in place.
-static SceneComponent cowboyComponents[] = {
+// above them, the hat included.
+static const SceneComponent cowboyComponents[] = {
     // 1 hat brim: a ring 0.1 thick, inner radius 0.2
     {tubeKind, {{0.01f, 0.0f, 0.0f}, {-0.01f, -0.1f, 0.0f}}, {}, {0.75f, 0.2f},
      hatColour, startJoin},

@@ -5,7 +5,7 @@
 #include "painter/scenes/scenes.h"
 
 // kind, points (axis ends), axes, numbers (radius), colour, join.
-static SceneComponent cylinderComponents[] = {
+static const SceneComponent cylinderComponents[] = {
     // thick upright cylinder
     {cylinderKind, {{0.0f, 0.95f, 0.0f}, {0.0f, -0.95f, 0.0f}}, {}, {0.3f},
      {0.0f, 0.9f, 0.5f, 0.5f}, startJoin},

@@ -8,7 +8,7 @@
 static const Rgba unusedColour = {0.0f, 0.0f, 0.0f, 0.0f};  // the head sets its own
 
 // kind, points, axes, numbers, colour, join.
-static SceneComponent faceComponents[] = {
+static const SceneComponent faceComponents[] = {
     // 1 head model
     {headKind, {}, {}, {}, unusedColour, startJoin},
     // 2 teeth block, its front at x = -0.45 showing through the mouth slit

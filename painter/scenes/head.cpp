@@ -15,7 +15,7 @@ static const int addWeight = 1;
 static const int carveWeight = -2;
 
 // centre, first and second axis, radii, colour (alpha = dominance), weight.
-static BlobComponent headComponents[] = {
+static const BlobComponent headComponents[] = {
     // 0 cranium
     {{0.25f, 0.15f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, {0.5f, 0.5f, 0.45f},
      skinColour, addWeight},

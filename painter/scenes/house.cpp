@@ -13,7 +13,7 @@ static const Rgba roofColour = {0.4f, 0.2f, 0.1f, 0.8f};
 static const Rgba skyColour = {0.05f, 0.25f, 0.45f, 0.5f};
 
 // kind, points, axes, numbers, colour, join.
-static SceneComponent houseComponents[] = {
+static const SceneComponent houseComponents[] = {
     // 1 tree trunk, from y = -0.25 down into the ground
     {cylinderKind, {{0.9f, -0.25f, 0.0f}, {0.9f, -0.95f, 0.0f}}, {}, {0.05f},
      trunkColour, startJoin},

@@ -97,21 +97,25 @@ TEST(CompositeField, HeadRowIsTheHeadModel)
     Rgba headColour = blue;
     const float head = head_scene(p, headGradient, headColour);
     const Sample s = evaluate(rows, 1, p);
-    // The head's first evaluation normalises its axes, which may move the
-    // next result by a rounding step.
-    EXPECT_NEAR(head, s.value, 1e-6f);
-    expect_vec3_near(headGradient, s.gradient, 1e-6f);
-    expect_rgba_near(headColour, s.colour, 1e-6f);
+    EXPECT_EQ(head, s.value);
+    expect_vec3_near(headGradient, s.gradient, 0.0f);
+    expect_rgba_near(headColour, s.colour, 0.0f);
 }
 
-TEST(CompositeField, EllipsoidRowsNormaliseTheirAxesInPlace)
+// The ellipsoid normalises a copy of the row's axes: the row stays as given
+// and a second evaluation repeats the first bit for bit, also for axes whose
+// normalisation is not exact.
+TEST(CompositeField, EllipsoidRowsKeepTheirAxesAndRepeatExactly)
 {
-    SceneComponent rows[] = {{ellipsoidKind, {origin}, {{2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}},
+    SceneComponent rows[] = {{ellipsoidKind, {origin}, {{0.3f, 1.0f, 0.3f}, {1.0f, 0.0f, 0.3f}},
                               {1.0f, 0.5f, 0.25f}, red, startJoin}};
-    const Sample s = evaluate(rows, 1, {0.5f, 0.5f, 0.0f});
-    EXPECT_FLOAT_EQ(0.25f, s.value);
-    expect_vec3_near({1.0f, 0.0f, 0.0f}, rows[0].axes[0], 0.0f);
-    expect_vec3_near({0.0f, 1.0f, 0.0f}, rows[0].axes[1], 0.0f);
+    const Vec3 p = {0.5f, 0.5f, 0.1f};
+    const Sample first = evaluate(rows, 1, p);
+    const Sample second = evaluate(rows, 1, p);
+    expect_vec3_near({0.3f, 1.0f, 0.3f}, rows[0].axes[0], 0.0f);
+    expect_vec3_near({1.0f, 0.0f, 0.3f}, rows[0].axes[1], 0.0f);
+    EXPECT_EQ(first.value, second.value);
+    expect_vec3_near(first.gradient, second.gradient, 0.0f);
 }
 
 // One ellipsoid of value v: the model gives 1 - exp(-v), gradient

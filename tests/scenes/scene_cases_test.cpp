@@ -186,11 +186,9 @@ TEST(FaceScene, KeepsHeadWhereAddedPartsAreLarger)
         Vec3 faceGradient;
         Rgba faceColour = {1.0f, 1.0f, 1.0f, 1.0f};
         const float face = face_scene(p, faceGradient, faceColour);
-        // Up to the rounding step that the head's first, normalising
-        // evaluation may leave.
-        EXPECT_NEAR(head, face, 1e-6f);
-        expect_vec3_near(headGradient, faceGradient, 1e-6f);
-        expect_rgba_near(headColour, faceColour, 1e-6f);
+        EXPECT_EQ(head, face);
+        expect_vec3_near(headGradient, faceGradient, 0.0f);
+        expect_rgba_near(headColour, faceColour, 0.0f);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/vec_ops.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/render/stroke.h"
@@ -17,31 +18,10 @@ static const float halfWidth = 0.5f;         // ribbon spread to either side
 
 RibbonCorners ribbonCorners;
 
-static Vec3 scaled(float k, const Vec3& v)
-{
-    return Vec3{k * v.x, k * v.y, k * v.z};
-}
-
-static Vec3 added(const Vec3& a, const Vec3& b)
-{
-    return Vec3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-// Right-handed cross product.
-static Vec3 crossed(const Vec3& a, const Vec3& b)
-{
-    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-static float length_of(const Vec3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 // v divided by its length, or by minDivisor when shorter: zero stays zero.
 static Vec3 unit_floored(const Vec3& v)
 {
-    float length = length_of(v);
+    float length = vec_length(v);
     if (length < minDivisor) {
         length = minDivisor;
     }
@@ -66,10 +46,10 @@ static void store_ribbon(const Brush& b, int cur, int nx, Vec3 corners[4], Vec3 
 {
     const float w0 = halfWidth * b.width[cur];
     const float w1 = halfWidth * b.width[nx];
-    corners[0] = added(b.position[cur], scaled(-w0, b.side[cur]));
-    corners[1] = added(b.position[cur], scaled(w0, b.side[cur]));
-    corners[2] = added(b.position[nx], scaled(-w1, b.side[nx]));
-    corners[3] = added(b.position[nx], scaled(w1, b.side[nx]));
+    corners[0] = vec_add(b.position[cur], vec_scale(b.side[cur], -w0));
+    corners[1] = vec_add(b.position[cur], vec_scale(b.side[cur], w0));
+    corners[2] = vec_add(b.position[nx], vec_scale(b.side[nx], -w1));
+    corners[3] = vec_add(b.position[nx], vec_scale(b.side[nx], w1));
     const Vec3 zero = {0.0f, 0.0f, 0.0f};
     const Vec3 far = paintParams.mosaic == 1 ? zero : b.normal[nx];
     normals[0] = b.normal[cur];
@@ -88,7 +68,7 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     b.orientation.x += paintParams.orientationJitter * random_signed();
     b.orientation.y += paintParams.orientationJitter * random_signed();
     b.orientation.z += paintParams.orientationJitter * random_signed();
-    const float olen = length_of(b.orientation);
+    const float olen = vec_length(b.orientation);
     b.orientation = Vec3{b.orientation.x / olen, b.orientation.y / olen, b.orientation.z / olen};
 
     float q = g.x * g.x + g.y * g.y + g.z * g.z;
@@ -98,13 +78,14 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     const float len = std::sqrt(q);
     const Vec3 n = {g.x / len, g.y / len, g.z / len};
     b.normal[nx] = n;
-    const Vec3 pull = scaled(-(f / q), g);
+    const Vec3 pull = vec_scale(g, -(f / q));
 
-    const Vec3 s = crossed(n, b.orientation);
-    b.side[nx] = unit_floored(crossed(s, n));
-    const Vec3 v = added(scaled(paintParams.stepLength, s), scaled(paintParams.attraction, pull));
-    b.position[nx] = added(p0, v);
-    b.up[nx] = unit_floored(crossed(b.side[nx], v));
+    const Vec3 s = vec_cross(n, b.orientation);
+    b.side[nx] = unit_floored(vec_cross(s, n));
+    const Vec3 v =
+        vec_add(vec_scale(s, paintParams.stepLength), vec_scale(pull, paintParams.attraction));
+    b.position[nx] = vec_add(p0, v);
+    b.up[nx] = unit_floored(vec_cross(b.side[nx], v));
 
     b.width[nx] = clamped_width(b.width[cur] + paintParams.widthRate * random_signed());
 

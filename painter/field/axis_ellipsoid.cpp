@@ -3,11 +3,11 @@
 #include <math.h>
 
 #include "painter/field/field.h"
-#include "painter/field/slot_ops.h"
+#include "common/vec_ops.h"
 
 static const float tubeInnerDarkening = 0.2f;              // colour factor of the hole's wall
 static const float ellipsoidInnerDarkening = 5.0f / 9.0f;  // colour factor of the carved-out ellipsoid
-static const float coneCutFraction = 9.0f;                 // the cone is cut at L / 9 from its apex
+static const float coneCutDivisor = 9.0f;                 // the cone is cut at L / 9 from its apex
 
 // The axis segment seen from one position.
 struct AxisFrame {
@@ -67,7 +67,7 @@ float cone_field(const Vec3& position, Vec3& gradient, Rgba& colour,
     const float coneRadius = slope * f.along;
     values[0] = f.radial2 - coneRadius * coneRadius;
     gradients[0] = vec_sub(f.offset, vec_scale(f.unit, (1.0f + slope * slope) * f.along));
-    const float cutDistance = f.length / coneCutFraction;
+    const float cutDistance = f.length / coneCutDivisor;
     const float pastCut = vec_dot(vec_sub(f.offset, vec_scale(f.unit, cutDistance)), f.unit);
     values[1] = axis_slab(f, pastCut, f.pastEnd, gradients[1]);
     field_intersect(values, gradients, colours);
@@ -106,11 +106,6 @@ static Vec3 normalise_in_place(Vec3& v)
     return v;
 }
 
-static Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float ellipsoid_field(const Vec3& position, Vec3& gradient, Rgba& colour,
                       const Vec3& centre, Vec3 axes[2], const float radii[3])
 {
@@ -119,8 +114,8 @@ float ellipsoid_field(const Vec3& position, Vec3& gradient, Rgba& colour,
     const Vec3 e1 = normalise_in_place(axes[1]);
     // Rows of the local frame; F1 and F2 are not unit vectors when the axes are
     // not perpendicular, and vanish when they are parallel.
-    const Vec3 f2 = cross(e0, e1);
-    Vec3 rows[3] = {e0, cross(f2, e0), f2};
+    const Vec3 f2 = vec_cross(e0, e1);
+    Vec3 rows[3] = {e0, vec_cross(f2, e0), f2};
     const Vec3 d = vec_sub(position, centre);
     float value = 0.0f;
     Vec3 g = {0.0f, 0.0f, 0.0f};

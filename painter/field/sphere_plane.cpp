@@ -2,7 +2,7 @@
 // two-plane wedge. The plane-bounded ones walk a table of planes through the
 // combinators; their slot colours are never written out.
 #include "painter/field/field.h"
-#include "painter/field/slot_ops.h"
+#include "common/vec_ops.h"
 
 static const float shellInnerDarkening = 0.125f;  // colour factor of the carved-out sphere
 

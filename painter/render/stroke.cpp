@@ -38,7 +38,7 @@ Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity)
             c = backFold * std::fabs(c);
         }
         addcos += stroke_lights[i].weight * c;
-        addspec += stroke_lights[i].weight * c * c;
+        addspec += stroke_lights[i].weight * (c * c);
     }
     if (std::fabs(addcos) > reportThreshold) {
         printf("addcos=%f \n", addcos);

@@ -108,9 +108,9 @@ static FlowVector triangle_flow(float x, float y)
         {x + y, 1.0f, 1.0f},
     };
     FlowVector best = candidates[0];
-    for (const FlowVector& c : candidates) {
-        if (c.s > best.s) {
-            best = c;
+    for (int i = 1; i < 3; i++) {
+        if (candidates[i].s > best.s) {
+            best = candidates[i];
         }
     }
     return {-best.s, best.p, best.q};
@@ -130,8 +130,8 @@ static FlowVector four_circles_flow(float x, float y)
         {circleOffset, 0.0f}, {-circleOffset, 0.0f}, {0.0f, -circleOffset}, {0.0f, circleOffset},
     };
     FlowVector best = circle_offset_flow(x, y, centres[0]);
-    for (const FlowPoint& centre : centres) {
-        FlowVector c = circle_offset_flow(x, y, centre);
+    for (int i = 1; i < 4; i++) {
+        FlowVector c = circle_offset_flow(x, y, centres[i]);
         if (c.s < best.s) {
             best = c;
         }

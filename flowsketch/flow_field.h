@@ -74,8 +74,9 @@ FlowVector evaluate_flow_field(int field, float x, float y);
 // double precision; the result is rounded to 32-bit floats.
 FlowPoint flow_step(const FlowPoint& point, const FlowVector& flow);
 
-// A coordinate of a random start point, next_random() / 32766 - 0.5 in
-// [-0.5, 0.5000305]; draws one number from the generator.
+// A coordinate of a random start point: next_random() times 1/32766 (as a
+// float), minus 0.5, worked out in double precision so that no value is
+// exactly 0; in [-0.5, 0.5000305]. Draws one number from the generator.
 float random_start_coordinate();
 
 // Fills trajectory from start: up to maxTrajectoryPoints - 1 steps of field,

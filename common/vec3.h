@@ -1,4 +1,4 @@
-// Small value types shared by the painter's modules.
+// Small value types shared by the painter and flowsketch.
 //
 // Vec3 is a point or direction in scene coordinates (y up), three 32-bit
 // floats. Rgba is a colour, four 32-bit floats in [0, 1] by convention; in the

@@ -14,9 +14,6 @@
 
 #include "painter/render/view.h"
 
-static_assert(maxCanvasBytes >= defaultViewParams.canvasWidth * defaultViewParams.canvasHeight * 3,
-              "the canvas must hold the whole default window");
-
 unsigned char canvas[maxCanvasBytes];
 
 const char imageFileName[] = "normalized.ppm";

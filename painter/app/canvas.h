@@ -11,7 +11,10 @@
 #ifndef PAINTER_APP_CANVAS_H
 #define PAINTER_APP_CANVAS_H
 
-const int maxCanvasBytes = 800 * 800 * 3;  // static canvas capacity
+#include "painter/render/view.h"
+
+// Static canvas capacity: the window never changes its canvas size.
+constexpr int maxCanvasBytes = defaultViewParams.canvasWidth * defaultViewParams.canvasHeight * 3;
 extern unsigned char canvas[maxCanvasBytes];
 
 extern const char imageFileName[];  // "normalized.ppm", in the current directory

@@ -149,7 +149,7 @@ static void clean()
     fill_canvas();
 }
 
-// Applies a command other than the exit; returns whether the value was known.
+// Applies a command other than the exit.
 static void run_command(int value)
 {
     for (const ScaleCommand& c : scaleCommands) {

@@ -29,7 +29,7 @@ struct Brush {
     float width[maxRingLength];    // stroke width at each slot
     Vec3 up[maxRingLength];        // across the step and side; near the normal
     Vec3 side[maxRingLength];      // orientation projected onto the tangent plane
-    Vec3 normal[maxRingLength];    // gradient / its (floored) length
+    Vec3 normal[maxRingLength];    // gradient / sqrt(|g|^2, lifted by 0.01 when below 0.01)
 };
 
 enum StrokeStyle {

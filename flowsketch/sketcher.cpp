@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "common/window_place.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 
 static const unsigned char escapeKey = 27;
-static const int fallbackWindowPos = 50;  // when the screen size is unknown
 static const double viewHalfSize = 0.5;   // the view spans -0.5 .. 0.5 on both axes
 static const char functionsLabel[] = "Functions";
 static const char exitLabel[] = "[Esc] Exit";
@@ -92,14 +92,10 @@ static void menu(int value)
 
 void open_window()
 {
-    int x = fallbackWindowPos;
-    int y = fallbackWindowPos;
-    int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
-    int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
-    if (screenWidth > 0 && screenHeight > 0) {
-        x = (screenWidth - windowWidth) / 2;
-        y = (screenHeight - windowHeight) / 2;
-    }
+    int x = 0;
+    int y = 0;
+    centred_window_position(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), windowWidth,
+                            windowHeight, x, y);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(windowWidth, windowHeight);

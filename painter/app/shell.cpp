@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "common/window_place.h"
 #include "painter/app/cage.h"
 #include "painter/app/canvas.h"
 #include "painter/app/menu.h"
@@ -13,7 +14,6 @@
 
 static const unsigned char escapeKey = 27;
 static const unsigned char spaceKey = 32;
-static const int fallbackWindowPos = 50;  // when the screen size is unknown
 
 const char windowTitle[] = "VOLUME PAINTING  (Press <SPACE> to start/pause)";
 const char pausePrompt[] = "Press <SPACE> to start/pause.";
@@ -66,12 +66,10 @@ static void want_menu(bool attached)
 
 void open_window()
 {
-    int x = fallbackWindowPos;
-    int y = fallbackWindowPos;
-    if (glutGet(GLUT_SCREEN_WIDTH) >= 1 && glutGet(GLUT_SCREEN_HEIGHT) >= 1) {
-        x = (glutGet(GLUT_SCREEN_WIDTH) - viewParams.canvasWidth) / 2;
-        y = (glutGet(GLUT_SCREEN_HEIGHT) - viewParams.canvasHeight) / 2;
-    }
+    int x = 0;
+    int y = 0;
+    centred_window_position(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT),
+                            viewParams.canvasWidth, viewParams.canvasHeight, x, y);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(viewParams.canvasWidth, viewParams.canvasHeight);

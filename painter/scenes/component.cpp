@@ -93,3 +93,14 @@ float composite_field(const SceneComponent components[], int count, const Vec3& 
     colour = colours[0];
     return values[0];
 }
+
+float composite_field_rgb(const SceneComponent components[], int count, const Vec3& position,
+                          Vec3& gradient, Rgba& colour)
+{
+    Rgba sceneColour;
+    const float value = composite_field(components, count, position, gradient, sceneColour);
+    colour.r = sceneColour.r;
+    colour.g = sceneColour.g;
+    colour.b = sceneColour.b;
+    return value;
+}

@@ -68,4 +68,8 @@ struct SceneComponent {
 float composite_field(const SceneComponent components[], int count, const Vec3& position,
                       Vec3& gradient, Rgba& colour);
 
+// The same, writing only red, green and blue: the caller's alpha is kept.
+float composite_field_rgb(const SceneComponent components[], int count, const Vec3& position,
+                          Vec3& gradient, Rgba& colour);
+
 #endif

@@ -19,11 +19,6 @@ static const int cylinderComponentCount =
 
 float cylinders_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    Rgba sceneColour;
-    const float value = composite_field(cylinderComponents, cylinderComponentCount, position,
-                                        gradient, sceneColour);
-    colour.r = sceneColour.r;
-    colour.g = sceneColour.g;
-    colour.b = sceneColour.b;
-    return value;
+    return composite_field_rgb(cylinderComponents, cylinderComponentCount, position, gradient,
+                               colour);
 }

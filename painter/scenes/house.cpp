@@ -42,11 +42,5 @@ static const int houseComponentCount = sizeof(houseComponents) / sizeof(houseCom
 
 float house_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    Rgba sceneColour;
-    const float value =
-        composite_field(houseComponents, houseComponentCount, position, gradient, sceneColour);
-    colour.r = sceneColour.r;
-    colour.g = sceneColour.g;
-    colour.b = sceneColour.b;
-    return value;
+    return composite_field_rgb(houseComponents, houseComponentCount, position, gradient, colour);
 }

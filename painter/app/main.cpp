@@ -1,10 +1,12 @@
 // painter: paints a 3-D implicit surface with a population of brushes.
 #include <GL/freeglut.h>
 
-#include "painter/app/canvas.h"
+#include <cstdio>
+
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
+#include "painter/session/canvas.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +15,10 @@ int main(int argc, char** argv)
     create_menus();
     init_gl_state();
     seed_brushes(true);
+    if (!init_canvas()) {
+        fprintf(stderr, "painter: not enough memory for the canvas\n");
+        return 1;
+    }
     fill_canvas();
     glutMainLoop();
     return 0;

@@ -1,4 +1,4 @@
-// The painter's window, callbacks and view modes; see shell.h.
+// The painter's window and its callbacks; see shell.h.
 #include "painter/app/shell.h"
 
 #include <GL/freeglut.h>
@@ -6,33 +6,17 @@
 #include <cstdlib>
 
 #include "common/window_place.h"
-#include "painter/app/cage.h"
-#include "painter/app/canvas.h"
-#include "painter/app/menu.h"
-#include "painter/brush/brush.h"
 #include "painter/render/view.h"
 
 static const unsigned char escapeKey = 27;
 static const unsigned char spaceKey = 32;
 
 const char windowTitle[] = "VOLUME PAINTING  (Press <SPACE> to start/pause)";
-const char pausePrompt[] = "Press <SPACE> to start/pause.";
-const char rotateLabel[] = "Rotate";
-
-AppState appState = initialAppState;
 
 // True while GLUT runs a menu callback: attachment changes wait until then.
 static bool inMenuCallback = false;
 // What the right button really has, as far as this code has told GLUT.
 static bool menuReallyAttached = false;
-
-ViewMode current_view_mode()
-{
-    if (appState.rotateMode) {
-        return rotateView;
-    }
-    return appState.paused ? pausedView : paintingView;
-}
 
 void apply_menu_attachment()
 {
@@ -58,10 +42,12 @@ void end_menu_callback()
     inMenuCallback = false;
 }
 
-static void want_menu(bool attached)
+static void bitmap_text(int x, int y, const char* text)
 {
-    appState.menuAttached = attached;
-    apply_menu_attachment();
+    glRasterPos2f(static_cast<float>(x), static_cast<float>(y));
+    for (const char* c = text; *c != '\0'; c++) {
+        glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
+    }
 }
 
 void open_window()
@@ -80,95 +66,20 @@ void open_window()
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
-}
-
-void init_gl_state()
-{
-    const float* bg = viewParams.background;
-    glClearColor(bg[0], bg[1], bg[2], 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-}
-
-static void display_rotate()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    apply_view_camera(viewParams.rotateFar);
-    draw_orientation_cage();
-    glPopMatrix();
-    begin_overlay();
-    glColor3f(0.0f, 0.0f, 0.0f);
-    draw_text(10, 30, rotateLabel);
-    end_overlay();
-    glFlush();
-}
-
-// Nothing is cleared here: the canvas covers the whole viewport.
-static void display_paused()
-{
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    begin_overlay();
-    draw_canvas();
-    glColor3f(0.0f, 0.0f, 0.0f);
-    draw_text(20, 30, pausePrompt);
-    end_overlay();
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glFlush();
-}
-
-// The depth buffer is cleared only on a pending clear, so strokes are
-// depth-tested against everything painted since; the canvas writes no depth.
-static void display_painting()
-{
-    if (appState.clearPending) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        appState.clearPending = false;
-    }
-    if (appState.canvasRestorePending) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDepthMask(GL_FALSE);
-        begin_overlay();
-        draw_canvas();
-        end_overlay();
-        glDepthMask(GL_TRUE);
-        appState.canvasRestorePending = false;
-    }
-    glPushMatrix();
-    frame_step();
-    glPopMatrix();
-    glFlush();
+    sessionHooks.draw_text = bitmap_text;
 }
 
 void display()
 {
     apply_menu_attachment();
-    switch (current_view_mode()) {
-    case rotateView:
-        display_rotate();
-        break;
-    case pausedView:
-        display_paused();
-        break;
-    case paintingView:
-        display_painting();
-        break;
-    }
+    session_display();
 }
 
 // The size GLUT passes is ignored: the viewport stays the canvas size.
 void reshape(int, int)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glViewport(0, 0, viewParams.canvasWidth, viewParams.canvasHeight);
-    gluPerspective(60.0, viewParams.canvasWidth / viewParams.canvasHeight, 1.0, 10000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -100.0f);
+    set_canvas_viewport();
+    drawable_resized();
 }
 
 void idle()
@@ -185,7 +96,8 @@ void keyboard(unsigned char key, int, int)
         exit(0);
     }
     if (key == spaceKey) {
-        set_paused(!appState.paused, true);
+        toggle_pause();
+        apply_menu_attachment();
     }
     glutPostRedisplay();
 }
@@ -194,6 +106,7 @@ void mouse(int button, int state, int x, int y)
 {
     if (state == GLUT_DOWN && appState.rotateMode && button == GLUT_RIGHT_BUTTON) {
         leave_rotate_mode();
+        apply_menu_attachment();
     }
     appState.lastButton = button;
     appState.lastX = x;
@@ -204,68 +117,10 @@ void mouse(int button, int state, int x, int y)
 // One pixel of left drag turns the view by a tenth of a degree.
 void motion(int x, int y)
 {
-    if (appState.lastButton == GLUT_LEFT_BUTTON && appState.rotateMode) {
-        viewParams.angleY += x - appState.lastX;
-        viewParams.angleX += y - appState.lastY;
+    if (appState.lastButton == GLUT_LEFT_BUTTON) {
+        turn_view(x - appState.lastX, y - appState.lastY);
     }
     appState.lastX = x;
     appState.lastY = y;
     glutPostRedisplay();
-}
-
-// The snapshot is taken before the paused display draws the prompt, so the
-// canvas never holds the prompt text.
-void set_paused(bool pause, bool snapshot)
-{
-    appState.paused = pause;
-    if (pause) {
-        if (snapshot) {
-            snapshot_canvas();
-            appState.canvasRestorePending = true;
-        }
-        want_menu(true);
-    } else {
-        want_menu(false);
-    }
-}
-
-void enter_rotate_mode()
-{
-    want_menu(false);
-    appState.rotateMode = true;
-}
-
-void leave_rotate_mode()
-{
-    want_menu(true);
-    appState.rotateMode = false;
-}
-
-void begin_overlay()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, viewParams.canvasWidth, viewParams.canvasHeight, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-}
-
-void draw_text(int x, int y, const char* text)
-{
-    glRasterPos2f(static_cast<float>(x), static_cast<float>(y));
-    for (const char* c = text; *c != '\0'; c++) {
-        glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
-    }
-}
-
-void end_overlay()
-{
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
 }

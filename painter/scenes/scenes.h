@@ -24,6 +24,18 @@ enum SceneId {
     faceSceneId = 12
 };
 
+// One scene of the catalogue: its number, its label in the Scenes menu and
+// its field.
+struct SceneEntry {
+    SceneId id;
+    const char* label;
+    SceneFunction scene;
+};
+
+// The catalogue in the order of the Scenes menu: entries 0 .. sceneCount - 1.
+extern const int sceneCount;
+const SceneEntry& scene_entry(int index);
+
 // The scene for a catalogue number; the sphere for a number outside it.
 SceneFunction scene_function(int sceneId);
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "painter/app/canvas.h"
+#include "painter/session/canvas.h"
 #include "painter/render/view.h"
 #include "tests/app/read_file.h"
 
@@ -58,6 +58,7 @@ protected:
         dir = pattern;
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(init_canvas());
         fill_canvas();
     }
     void TearDown() override

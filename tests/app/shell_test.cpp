@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/random.h"
-#include "painter/app/cage.h"
-#include "painter/app/canvas.h"
+#include "painter/session/cage.h"
+#include "painter/session/canvas.h"
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
@@ -529,6 +529,7 @@ int main(int argc, char** argv)
     init_gl_state();
     reset_random();
     seed_brushes(true);
+    init_canvas();
     fill_canvas();
     for (int i = 0; i < 20; i++) {
         glutMainLoopEvent();

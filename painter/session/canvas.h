@@ -1,21 +1,29 @@
-// The canvas: the program's own RGB copy of the window, and its export.
+// The canvas: the session's own RGB copy of the drawable, and its export.
 //
 // Three bytes per pixel (red, green, blue), rows of canvasWidth pixels back
-// to back, row 0 the window's bottom row (OpenGL's pixel order). Filled with
-// the background at start-up and by "Clean", overwritten by the window's
-// pixels on pause, drawn back while paused and on resume.
+// to back, in the order the drawable reads them: row 0 is a window's bottom
+// row (canvasRowOrder bottomRowFirst); a drawable painted with its origin
+// flipped reads its top row first. Allocated once by init_canvas at the
+// view's canvas size, filled with the background at start-up and by "Clean",
+// overwritten by the drawable's pixels on pause, drawn back while paused and
+// on resume.
 //
 // The file "normalized.ppm" is binary PPM: the header "P6 %d %d\n255\n", then
 // the rows top row first (canvas row canvasHeight - 1) down to canvas row 0,
 // nothing after. The default file is 1,920,015 bytes.
-#ifndef PAINTER_APP_CANVAS_H
-#define PAINTER_APP_CANVAS_H
+#ifndef PAINTER_SESSION_CANVAS_H
+#define PAINTER_SESSION_CANVAS_H
 
-#include "painter/render/view.h"
+#include "common/image_file.h"
 
-// Static canvas capacity: the window never changes its canvas size.
-constexpr int maxCanvasBytes = defaultViewParams.canvasWidth * defaultViewParams.canvasHeight * 3;
-extern unsigned char canvas[maxCanvasBytes];
+extern unsigned char* canvas;
+extern RowOrder canvasRowOrder;
+
+// Allocates the canvas for viewParams.canvasWidth x canvasHeight, once;
+// later calls change nothing. False when the memory cannot be had.
+bool init_canvas();
+// The canvas as an image for the picture writers.
+RgbImage canvas_image();
 
 extern const char imageFileName[];  // "normalized.ppm", in the current directory
 

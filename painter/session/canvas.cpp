@@ -1,5 +1,5 @@
 // Canvas snapshot, drawing and PPM export; see canvas.h.
-#include "painter/app/canvas.h"
+#include "painter/session/canvas.h"
 
 #include <GL/gl.h>
 #include <fcntl.h>
@@ -14,14 +14,29 @@
 
 #include "painter/render/view.h"
 
-unsigned char canvas[maxCanvasBytes];
+unsigned char* canvas = nullptr;
+RowOrder canvasRowOrder = bottomRowFirst;
 
 const char imageFileName[] = "normalized.ppm";
 static const char tempFileTemplate[] = "normalized.ppm.XXXXXX";
 
-static int canvas_row_bytes()
+static size_t canvas_row_bytes()
 {
-    return viewParams.canvasWidth * 3;
+    return static_cast<size_t>(viewParams.canvasWidth) * 3;
+}
+
+bool init_canvas()
+{
+    if (canvas == nullptr) {
+        canvas = static_cast<unsigned char*>(
+            malloc(canvas_row_bytes() * static_cast<size_t>(viewParams.canvasHeight)));
+    }
+    return canvas != nullptr;
+}
+
+RgbImage canvas_image()
+{
+    return RgbImage{canvas, viewParams.canvasWidth, viewParams.canvasHeight, canvasRowOrder};
 }
 
 unsigned char colour_to_byte(float x)
@@ -42,27 +57,32 @@ void fill_canvas()
     for (int k = 0; k < 3; k++) {
         rgb[k] = colour_to_byte(viewParams.background[k]);
     }
-    int pixels = viewParams.canvasWidth * viewParams.canvasHeight;
-    for (int i = 0; i < pixels; i++) {
+    const size_t pixels =
+        static_cast<size_t>(viewParams.canvasWidth) * static_cast<size_t>(viewParams.canvasHeight);
+    for (size_t i = 0; i < pixels; i++) {
         canvas[3 * i] = rgb[0];
         canvas[3 * i + 1] = rgb[1];
         canvas[3 * i + 2] = rgb[2];
     }
 }
 
-// A row of 2,400 bytes is a multiple of the default alignment of 4, so the
-// rows lie back to back.
+// Rows lie back to back: an alignment of 1 for any width (a row of 2,400
+// bytes is a multiple of OpenGL's default 4, which is put back after).
 void snapshot_canvas()
 {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, viewParams.canvasWidth, viewParams.canvasHeight, GL_RGB,
                  GL_UNSIGNED_BYTE, canvas);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void draw_canvas()
 {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glRasterPos2f(0.0f, static_cast<float>(viewParams.canvasHeight));
     glDrawPixels(viewParams.canvasWidth, viewParams.canvasHeight, GL_RGB, GL_UNSIGNED_BYTE,
                  canvas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 // Header and rows, top row first. Returns false, with errno set, on the
@@ -76,7 +96,8 @@ static bool write_ppm(FILE* f)
         return false;
     }
     size_t rowBytes = canvas_row_bytes();
-    for (int row = viewParams.canvasHeight - 1; row >= 0; row--) {
+    for (int i = 0; i < viewParams.canvasHeight; i++) {
+        const int row = canvasRowOrder == bottomRowFirst ? viewParams.canvasHeight - 1 - i : i;
         if (fwrite(canvas + row * rowBytes, 1, rowBytes, f) != rowBytes) {
             return false;
         }

@@ -3,8 +3,8 @@
 // primitives in scene coordinates: the 9 z-lines, then the 9 y-lines, then the
 // 9 x-lines, each from its -1 end to its +1 end. Expects the rotate view's
 // camera; leaves the current colour at the cage colour.
-#ifndef PAINTER_APP_CAGE_H
-#define PAINTER_APP_CAGE_H
+#ifndef PAINTER_SESSION_CAGE_H
+#define PAINTER_SESSION_CAGE_H
 
 void draw_orientation_cage();
 

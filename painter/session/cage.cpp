@@ -1,5 +1,5 @@
 // The orientation cage; see cage.h.
-#include "painter/app/cage.h"
+#include "painter/session/cage.h"
 
 #include <GL/gl.h>
 

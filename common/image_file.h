@@ -1,0 +1,86 @@
+// Picture files: the one atomic writer, binary PPM, PNG with a text chunk.
+//
+// Every file is written to a temporary file beside its final name (same
+// directory, so the rename cannot cross file systems), every write and the
+// close are checked, and only then is it renamed over the final name. A
+// failure removes the temporary file, keeps whatever was at the final name
+// before, and leaves a one-line reason in FileError. A symbolic link at the
+// final name is replaced, never written through. SIGXFSZ is ignored while a
+// file is written, so a file-size limit is an error, not the end of the
+// process. The new file gets the permissions a plain fopen would give it.
+// The temporary name is the final name followed by "." and six random
+// characters.
+//
+// An RgbImage is three bytes a pixel (red, green, blue), rows of width pixels
+// back to back with no padding. rowOrder says which row comes first in
+// memory: bottomRowFirst is OpenGL's read order of a window; topRowFirst is
+// the order of every file.
+//
+// All functions return true on success; on failure, false with error filled.
+//
+// PNG files are read through libspng with limits that keep a hostile file
+// cheap: at most 16384 x 16384 pixels, at most 1 MiB of chunks other than the
+// pixel data. Reasons for a bad PNG: "not a PNG file", "damaged PNG: file ends
+// early", "damaged PNG: <libspng's message>", "picture larger than 16384 x
+// 16384", "PNG chunks over the limit of 1048576 bytes", or the system's
+// message when the file cannot be read.
+#ifndef COMMON_IMAGE_FILE_H
+#define COMMON_IMAGE_FILE_H
+
+#include <cstddef>
+#include <cstdio>
+
+enum RowOrder {
+    bottomRowFirst,
+    topRowFirst
+};
+
+struct RgbImage {
+    const unsigned char* pixels;
+    int width;
+    int height;
+    RowOrder rowOrder;
+};
+
+// Why the last call failed: the reason alone, e.g. "Permission denied", or
+// "not a PNG file". Callers add the file name.
+struct FileError {
+    char reason[256];
+};
+
+// Writes a file atomically: write(file, context) fills the temporary file and
+// returns false (with errno set, or with error->reason filled and errno 0) on
+// a failure of its own.
+typedef bool (*FileWriter)(FILE* file, void* context, FileError* error);
+bool write_file_atomically(const char* path, FileWriter write, void* context, FileError* error);
+
+// Binary PPM: the header "P6 %d %d\n255\n", then the rows top row first,
+// nothing after.
+bool write_ppm_stream(FILE* file, const RgbImage& image, FileError* error);
+bool save_ppm(const char* path, const RgbImage& image, FileError* error);
+
+// 8-bit RGB PNG, top row first. When textKey is not null, one uncompressed
+// text chunk (tEXt) with that keyword and text is written before the pixels;
+// the text must not be empty ("empty <key> text chunk"), and the keyword is 1
+// to 79 printable Latin-1 characters (else libspng's "invalid tEXt keyword").
+bool save_png(const char* path, const RgbImage& image, const char* textKey, const char* text,
+              FileError* error);
+
+// Keyword of the text chunk that carries a painting's recipe.
+extern const char recipeTextKey[];
+
+// Reads the text of the first tEXt chunk with keyword key into text (at most
+// capacity - 1 bytes, zero-terminated). Only the chunks before the pixel data
+// are read, which is where save_png puts its chunk; a text chunk with a wrong
+// checksum is skipped. Fails with a reason for a file that is not a PNG, a
+// damaged PNG, a missing chunk ("no <key> text chunk") or a text too long for
+// the buffer ("<key> text too long (<n> bytes, at most <capacity - 1>)").
+bool read_png_text(const char* path, const char* key, char* text, size_t capacity,
+                   FileError* error);
+
+// Decodes an 8-bit PNG to RGB, top row first, into a buffer from malloc that
+// the caller frees; an alpha channel is dropped. For tests and tools.
+bool load_png_rgb(const char* path, unsigned char** pixels, int* width, int* height,
+                  FileError* error);
+
+#endif

@@ -15,3 +15,13 @@ void reset_random()
 {
     randomState = 1;
 }
+
+void set_random_state(unsigned int state)
+{
+    randomState = state;
+}
+
+unsigned int random_state()
+{
+    return randomState;
+}

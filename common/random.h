@@ -17,4 +17,9 @@ int next_random();
 // replay the sequence; the programs never call it.
 void reset_random();
 
+// Sets the state word: the renderers' seed (1 is the windows' sequence).
+void set_random_state(unsigned int state);
+// The state word as it is now.
+unsigned int random_state();
+
 #endif

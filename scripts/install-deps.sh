@@ -7,6 +7,7 @@ set -eu
 packages=(
     cmake g++ make
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
+    libspng-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick
 )

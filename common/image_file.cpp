@@ -1,0 +1,431 @@
+// Picture files: atomic writer, PPM and PNG; see image_file.h.
+#include "common/image_file.h"
+
+#include <signal.h>
+#include <spng.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+const char recipeTextKey[] = "painter-recipe";
+
+static const char tempSuffix[] = ".XXXXXX";          // mkstemp fills in the Xs
+static const int maxPngSide = 16384;                 // pixels, either side, on reading
+static const size_t maxPngChunkBytes = 1 << 20;      // chunks other than pixels, together
+static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+static bool fail(FileError* error, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+static bool fail(FileError* error, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(error->reason, sizeof error->reason, format, args);
+    va_end(args);
+    return false;
+}
+
+static bool fail_errno(FileError* error, int code)
+{
+    return fail(error, "%s", strerror(code != 0 ? code : EIO));
+}
+
+// ---------------------------------------------------------------- atomic writer
+
+// Gives the temporary file the permissions a plain fopen would have given.
+// Reading the umask means setting it for a moment: fine in this
+// single-threaded program.
+static bool set_default_mode(int fd)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fd, 0666 & ~mask) == 0;
+}
+
+// Creates tempName, fills it through write and closes it. On failure the
+// temporary file is gone and error says why.
+static bool write_temporary(char* tempName, FileWriter write, void* context, FileError* error)
+{
+    int fd = mkstemp(tempName);
+    if (fd < 0) {
+        return fail_errno(error, errno);
+    }
+    FILE* file = nullptr;
+    if (!set_default_mode(fd) || (file = fdopen(fd, "wb")) == nullptr) {
+        fail_errno(error, errno);
+        close(fd);
+        unlink(tempName);
+        return false;
+    }
+    error->reason[0] = '\0';
+    errno = 0;
+    bool ok = write(file, context, error) && fflush(file) == 0;
+    if (!ok && error->reason[0] == '\0') {
+        fail_errno(error, errno);
+    }
+    if (fclose(file) != 0 && ok) {
+        ok = fail_errno(error, errno);
+    }
+    if (!ok) {
+        unlink(tempName);
+    }
+    return ok;
+}
+
+bool write_file_atomically(const char* path, FileWriter write, void* context, FileError* error)
+{
+    char tempName[PATH_MAX];
+    if (strlen(path) + sizeof tempSuffix > sizeof tempName) {
+        return fail_errno(error, ENAMETOOLONG);
+    }
+    snprintf(tempName, sizeof tempName, "%s%s", path, tempSuffix);
+
+    // A file-size limit would otherwise kill the process mid-write.
+    struct sigaction ignore;
+    struct sigaction previous;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    if (sigaction(SIGXFSZ, &ignore, &previous) != 0) {
+        return fail_errno(error, errno);
+    }
+    bool ok = write_temporary(tempName, write, context, error);
+    if (sigaction(SIGXFSZ, &previous, nullptr) != 0 && ok) {
+        ok = fail_errno(error, errno);
+        unlink(tempName);
+    }
+    if (ok && rename(tempName, path) != 0) {
+        ok = fail_errno(error, errno);
+        unlink(tempName);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- PPM
+
+static bool check_image(const RgbImage& image, FileError* error)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
+        return fail(error, "no picture to write (%d x %d)", image.width, image.height);
+    }
+    return true;
+}
+
+// Row y of the picture as the file sees it, 0 being the top row.
+static const unsigned char* file_row(const RgbImage& image, int y)
+{
+    size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    int memoryRow = image.rowOrder == topRowFirst ? y : image.height - 1 - y;
+    return image.pixels + static_cast<size_t>(memoryRow) * rowBytes;
+}
+
+bool write_ppm_stream(FILE* file, const RgbImage& image, FileError* error)
+{
+    if (!check_image(image, error)) {
+        return false;
+    }
+    char header[64];
+    int length = snprintf(header, sizeof header, "P6 %d %d\n255\n", image.width, image.height);
+    errno = 0;
+    if (fwrite(header, 1, length, file) != static_cast<size_t>(length)) {
+        return fail_errno(error, errno);
+    }
+    size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; y++) {
+        if (fwrite(file_row(image, y), 1, rowBytes, file) != rowBytes) {
+            return fail_errno(error, errno);
+        }
+    }
+    return true;
+}
+
+static bool ppm_writer(FILE* file, void* context, FileError* error)
+{
+    return write_ppm_stream(file, *static_cast<const RgbImage*>(context), error);
+}
+
+bool save_ppm(const char* path, const RgbImage& image, FileError* error)
+{
+    if (!check_image(image, error)) {
+        return false;
+    }
+    return write_file_atomically(path, ppm_writer, const_cast<RgbImage*>(&image), error);
+}
+
+// ---------------------------------------------------------------- PNG writing
+
+struct Bytes {
+    const unsigned char* data;
+    size_t size;
+};
+
+static bool bytes_writer(FILE* file, void* context, FileError* error)
+{
+    const Bytes* bytes = static_cast<const Bytes*>(context);
+    errno = 0;
+    if (fwrite(bytes->data, 1, bytes->size, file) != bytes->size) {
+        return fail_errno(error, errno);
+    }
+    return true;
+}
+
+static bool spng_fail(FileError* error, int code)
+{
+    return fail(error, "%s", spng_strerror(code));
+}
+
+// Encodes image (and the text chunk, when textKey is set) into ctx's buffer.
+static bool encode_png(spng_ctx* ctx, const RgbImage& image, const char* textKey,
+                       const char* text, FileError* error)
+{
+    spng_ihdr ihdr;
+    memset(&ihdr, 0, sizeof ihdr);
+    ihdr.width = static_cast<uint32_t>(image.width);
+    ihdr.height = static_cast<uint32_t>(image.height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    int code = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    if (code == 0) {
+        code = spng_set_ihdr(ctx, &ihdr);
+    }
+    if (code == 0 && textKey != nullptr) {
+        spng_text chunk;
+        memset(&chunk, 0, sizeof chunk);
+        if (text == nullptr || text[0] == '\0') {
+            return fail(error, "empty %s text chunk", textKey);
+        }
+        if (strlen(textKey) >= sizeof chunk.keyword) {
+            return spng_fail(error, SPNG_ETEXT_KEYWORD);
+        }
+        strcpy(chunk.keyword, textKey);
+        chunk.type = SPNG_TEXT;
+        chunk.text = const_cast<char*>(text);
+        chunk.length = strlen(text);
+        code = spng_set_text(ctx, &chunk, 1);
+    }
+    if (code == 0) {
+        code = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG,
+                                 SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    }
+    size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    for (int y = 0; code == 0 && y < image.height; y++) {
+        code = spng_encode_row(ctx, file_row(image, y), rowBytes);
+    }
+    if (code != 0 && code != SPNG_EOI) {
+        return spng_fail(error, code);
+    }
+    return true;
+}
+
+bool save_png(const char* path, const RgbImage& image, const char* textKey, const char* text,
+              FileError* error)
+{
+    if (!check_image(image, error)) {
+        return false;
+    }
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (ctx == nullptr) {
+        return fail_errno(error, ENOMEM);
+    }
+    bool ok = encode_png(ctx, image, textKey, text, error);
+    if (ok) {
+        int code = 0;
+        Bytes bytes = {nullptr, 0};
+        void* buffer = spng_get_png_buffer(ctx, &bytes.size, &code);
+        if (buffer == nullptr) {
+            ok = spng_fail(error, code);
+        } else {
+            bytes.data = static_cast<const unsigned char*>(buffer);
+            ok = write_file_atomically(path, bytes_writer, &bytes, error);
+            free(buffer);
+        }
+    }
+    spng_ctx_free(ctx);
+    return ok;
+}
+
+// ---------------------------------------------------------------- PNG reading
+
+// The file being decoded. It remembers its first bytes and the errno of a
+// failed read, so that a failure can be told apart: not a PNG at all, an
+// unreadable file, or a damaged PNG.
+struct PngSource {
+    FILE* file;
+    unsigned char head[sizeof pngSignature];
+    size_t bytesRead;
+    int readErrno;
+};
+
+static int read_png_source(spng_ctx*, void* user, void* dest, size_t length)
+{
+    PngSource* source = static_cast<PngSource*>(user);
+    size_t n = fread(dest, 1, length, source->file);
+    for (size_t i = 0; i < n && source->bytesRead + i < sizeof source->head; i++) {
+        source->head[source->bytesRead + i] = static_cast<unsigned char*>(dest)[i];
+    }
+    source->bytesRead += n;
+    if (n == length) {
+        return 0;
+    }
+    if (ferror(source->file)) {
+        source->readErrno = errno != 0 ? errno : EIO;
+        return SPNG_IO_ERROR;
+    }
+    return SPNG_IO_EOF;
+}
+
+static bool png_read_fail(const PngSource& source, int code, FileError* error)
+{
+    if (source.readErrno != 0) {
+        return fail_errno(error, source.readErrno);
+    }
+    if (source.bytesRead < sizeof pngSignature ||
+        memcmp(source.head, pngSignature, sizeof pngSignature) != 0) {
+        return fail(error, "not a PNG file");
+    }
+    if (code == SPNG_IO_EOF) {
+        return fail(error, "damaged PNG: file ends early");
+    }
+    if (code == SPNG_EUSER_WIDTH || code == SPNG_EUSER_HEIGHT) {
+        return fail(error, "picture larger than %d x %d", maxPngSide, maxPngSide);
+    }
+    if (code == SPNG_ECHUNK_LIMITS) {
+        return fail(error, "PNG chunks over the limit of %zu bytes", maxPngChunkBytes);
+    }
+    return fail(error, "damaged PNG: %s", spng_strerror(code));
+}
+
+// Opens path for decoding with the limits that keep a hostile file small.
+static spng_ctx* open_png(const char* path, PngSource* source, FileError* error)
+{
+    memset(source, 0, sizeof *source);
+    source->file = fopen(path, "rb");
+    if (source->file == nullptr) {
+        fail_errno(error, errno);
+        return nullptr;
+    }
+    spng_ctx* ctx = spng_ctx_new(0);
+    if (ctx == nullptr) {
+        fclose(source->file);
+        fail_errno(error, ENOMEM);
+        return nullptr;
+    }
+    int code = spng_set_png_stream(ctx, read_png_source, source);
+    if (code == 0) {
+        code = spng_set_image_limits(ctx, maxPngSide, maxPngSide);
+    }
+    if (code == 0) {
+        code = spng_set_chunk_limits(ctx, maxPngChunkBytes, maxPngChunkBytes);
+    }
+    if (code != 0) {
+        spng_ctx_free(ctx);
+        fclose(source->file);
+        spng_fail(error, code);
+        return nullptr;
+    }
+    return ctx;
+}
+
+static void close_png(spng_ctx* ctx, PngSource* source)
+{
+    spng_ctx_free(ctx);
+    fclose(source->file);  // read only: nothing to lose
+}
+
+// Copies the first text chunk with keyword key among those before the pixels.
+static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, char* text,
+                      size_t capacity, FileError* error)
+{
+    uint32_t count = 0;
+    int code = spng_get_text(ctx, nullptr, &count);
+    if (code == SPNG_ECHUNKAVAIL) {
+        return fail(error, "no %s text chunk", key);
+    }
+    if (code != 0) {
+        return png_read_fail(source, code, error);
+    }
+    spng_text* chunks = static_cast<spng_text*>(calloc(count, sizeof *chunks));
+    if (chunks == nullptr) {
+        return fail_errno(error, ENOMEM);
+    }
+    bool ok = false;
+    code = spng_get_text(ctx, chunks, &count);
+    if (code != 0) {
+        png_read_fail(source, code, error);
+    } else {
+        uint32_t i = 0;
+        while (i < count && (chunks[i].type != SPNG_TEXT || strcmp(chunks[i].keyword, key) != 0)) {
+            i++;
+        }
+        if (i == count) {
+            fail(error, "no %s text chunk", key);
+        } else if (chunks[i].length >= capacity) {
+            fail(error, "%s text too long (%zu bytes, at most %zu)", key, chunks[i].length,
+                 capacity > 0 ? capacity - 1 : 0);
+        } else {
+            memcpy(text, chunks[i].text, chunks[i].length);
+            text[chunks[i].length] = '\0';
+            ok = true;
+        }
+    }
+    free(chunks);
+    return ok;
+}
+
+bool read_png_text(const char* path, const char* key, char* text, size_t capacity,
+                   FileError* error)
+{
+    PngSource source;
+    spng_ctx* ctx = open_png(path, &source, error);
+    if (ctx == nullptr) {
+        return false;
+    }
+    bool ok = find_text(ctx, source, key, text, capacity, error);
+    close_png(ctx, &source);
+    return ok;
+}
+
+static bool decode_rgb(spng_ctx* ctx, const PngSource& source, unsigned char** pixels,
+                       int* width, int* height, FileError* error)
+{
+    spng_ihdr ihdr;
+    int code = spng_get_ihdr(ctx, &ihdr);
+    size_t size = 0;
+    if (code == 0) {
+        code = spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size);
+    }
+    if (code != 0) {
+        return png_read_fail(source, code, error);
+    }
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(size));
+    if (buffer == nullptr) {
+        return fail_errno(error, ENOMEM);
+    }
+    code = spng_decode_image(ctx, buffer, size, SPNG_FMT_RGB8, 0);
+    if (code != 0) {
+        free(buffer);
+        return png_read_fail(source, code, error);
+    }
+    *pixels = buffer;
+    *width = static_cast<int>(ihdr.width);
+    *height = static_cast<int>(ihdr.height);
+    return true;
+}
+
+bool load_png_rgb(const char* path, unsigned char** pixels, int* width, int* height,
+                  FileError* error)
+{
+    PngSource source;
+    spng_ctx* ctx = open_png(path, &source, error);
+    if (ctx == nullptr) {
+        return false;
+    }
+    bool ok = decode_rgb(ctx, source, pixels, width, height, error);
+    close_png(ctx, &source);
+    return ok;
+}

@@ -1,0 +1,600 @@
+// Picture files: PPM bytes, PNG round trips, bad PNG input, atomic writing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/image_file.h"
+
+namespace {
+
+const char recipe[] = "painter-recipe v1\nscene house\n\tbrushes 200\n";
+
+std::string read_file(const std::string& path)
+{
+    std::string data;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return data;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        data.append(buffer, n);
+    }
+    fclose(f);
+    return data;
+}
+
+void write_file(const std::string& path, const std::string& data)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
+    ASSERT_EQ(fclose(f), 0);
+}
+
+// Names in a directory other than . and .., sorted, each followed by a blank.
+std::string list_dir(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return "(unreadable)";
+    }
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+            names.push_back(e->d_name);
+        }
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) {
+        list += name + " ";
+    }
+    return list;
+}
+
+// A width x height picture whose every byte differs from its neighbours.
+std::vector<unsigned char> test_pixels(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    unsigned int state = 12345;
+    for (unsigned char& byte : pixels) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 16);
+    }
+    return pixels;
+}
+
+// The same pixels with the rows in the other order.
+std::vector<unsigned char> flip_rows(const std::vector<unsigned char>& pixels, int width,
+                                     int height)
+{
+    std::vector<unsigned char> flipped(pixels.size());
+    size_t rowBytes = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; y++) {
+        memcpy(&flipped[y * rowBytes], &pixels[(height - 1 - y) * rowBytes], rowBytes);
+    }
+    return flipped;
+}
+
+// Each test works in a fresh temporary directory.
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/image_file_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0700);
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+// ---------------------------------------------------------------- PPM
+
+TEST_F(ImageFileTest, PpmIsTheHeaderThenTheRowsTopRowFirst)
+{
+    // Three pixels wide, two high; memory row 0 holds 1..9, row 1 holds 11..19.
+    const unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::string header = "P6 3 2\n255\n";
+    const std::string row0(reinterpret_cast<const char*>(pixels), 9);
+    const std::string row1(reinterpret_cast<const char*>(pixels) + 9, 9);
+    struct Case {
+        const char* name;
+        RowOrder rowOrder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"memory top row first", topRowFirst, header + row0 + row1},
+        {"memory bottom row first", bottomRowFirst, header + row1 + row0},
+    };
+    for (const Case& c : cases) {
+        FileError error;
+        RgbImage image = {pixels, 3, 2, c.rowOrder};
+        ASSERT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error)) << c.name << error.reason;
+        EXPECT_EQ(read_file(path("p.ppm")), c.expected) << c.name;
+    }
+}
+
+TEST_F(ImageFileTest, NoPictureIsRefusedBeforeAnythingIsWritten)
+{
+    const unsigned char pixels[3] = {0, 0, 0};
+    const RgbImage images[] = {
+        {nullptr, 1, 1, topRowFirst}, {pixels, 0, 1, topRowFirst}, {pixels, 1, -1, topRowFirst}};
+    for (const RgbImage& image : images) {
+        FileError error;
+        EXPECT_FALSE(save_ppm(path("p.ppm").c_str(), image, &error));
+        EXPECT_FALSE(save_png(path("p.png").c_str(), image, nullptr, nullptr, &error));
+        EXPECT_STRNE(error.reason, "");
+    }
+    EXPECT_EQ(list_dir(dir), "");
+}
+
+// ---------------------------------------------------------------- PNG
+
+TEST_F(ImageFileTest, PngRoundTripGivesThePixelsTopRowFirst)
+{
+    const int width = 7;
+    const int height = 5;
+    std::vector<unsigned char> topFirst = test_pixels(width, height);
+    std::vector<unsigned char> bottomFirst = flip_rows(topFirst, width, height);
+    const RgbImage images[] = {{topFirst.data(), width, height, topRowFirst},
+                               {bottomFirst.data(), width, height, bottomRowFirst}};
+    for (const RgbImage& image : images) {
+        FileError error;
+        ASSERT_TRUE(save_png(path("p.png").c_str(), image, nullptr, nullptr, &error))
+            << error.reason;
+        // Signature, then IHDR: bit depth 8, colour type 2 (RGB, no alpha).
+        std::string data = read_file(path("p.png"));
+        ASSERT_GT(data.size(), 26u);
+        EXPECT_EQ(data.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+        EXPECT_EQ(data.compare(12, 4, "IHDR"), 0);
+        EXPECT_EQ(data[24], 8);
+        EXPECT_EQ(data[25], 2);
+
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(load_png_rgb(path("p.png").c_str(), &pixels, &w, &h, &error)) << error.reason;
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + topFirst.size()), topFirst)
+            << "row order " << image.rowOrder;
+        free(pixels);
+    }
+}
+
+TEST_F(ImageFileTest, TextChunkRoundTripsAndIsLimitedByTheBuffer)
+{
+    std::string longText;
+    for (int i = 0; i < 300; i++) {
+        longText += "line " + std::to_string(i) + " of the recipe\n";
+    }
+    std::vector<unsigned char> pixels = test_pixels(4, 3);
+    RgbImage image = {pixels.data(), 4, 3, bottomRowFirst};
+    const std::string texts[] = {recipe, longText, "x"};
+    for (const std::string& text : texts) {
+        FileError error;
+        ASSERT_TRUE(save_png(path("p.png").c_str(), image, recipeTextKey, text.c_str(), &error))
+            << error.reason;
+        // The text and its terminating zero just fit.
+        std::vector<char> buffer(text.size() + 1, '?');
+        ASSERT_TRUE(read_png_text(path("p.png").c_str(), recipeTextKey, buffer.data(),
+                                  buffer.size(), &error))
+            << error.reason;
+        EXPECT_EQ(std::string(buffer.data()), text);
+        // One byte less does not.
+        EXPECT_FALSE(read_png_text(path("p.png").c_str(), recipeTextKey, buffer.data(),
+                                   text.size(), &error));
+        std::string tooLong = "painter-recipe text too long (" + std::to_string(text.size()) +
+                              " bytes, at most " + std::to_string(text.size() - 1) + ")";
+        EXPECT_STREQ(error.reason, tooLong.c_str());
+        // Another keyword is not found.
+        EXPECT_FALSE(read_png_text(path("p.png").c_str(), "Comment", buffer.data(),
+                                   buffer.size(), &error));
+        EXPECT_STREQ(error.reason, "no Comment text chunk");
+    }
+}
+
+TEST_F(ImageFileTest, BadTextChunksAreRefusedWhenSaving)
+{
+    const unsigned char pixels[3] = {1, 2, 3};
+    RgbImage image = {pixels, 1, 1, topRowFirst};
+    std::string longKey(80, 'k');
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty text", recipeTextKey, "", "empty painter-recipe text chunk"},
+        {"no text", recipeTextKey, nullptr, "empty painter-recipe text chunk"},
+        {"empty keyword", "", "x", "invalid tEXt keyword"},
+        {"keyword with a leading blank", " key", "x", "invalid tEXt keyword"},
+        {"keyword of 80 bytes", longKey.c_str(), "x", "invalid tEXt keyword"},
+    };
+    for (const Case& c : cases) {
+        FileError error;
+        EXPECT_FALSE(save_png(path("p.png").c_str(), image, c.key, c.text, &error)) << c.name;
+        EXPECT_STREQ(error.reason, c.reason) << c.name;
+    }
+    EXPECT_EQ(list_dir(dir), "");
+}
+
+// PNG pieces for hand-made damaged files.
+uint32_t crc32_of(const std::string& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int k = 0; k < 8; k++) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+std::string big_endian(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++) {
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+std::string png_chunk(const std::string& type, const std::string& data)
+{
+    return big_endian(static_cast<uint32_t>(data.size())) + type + data +
+           big_endian(crc32_of(type + data));
+}
+
+const size_t signatureBytes = 8;
+const size_t ihdrEnd = signatureBytes + 25;  // the IHDR chunk is 25 bytes long
+const size_t iendBytes = 12;
+
+// Bad input for both readers: each row names the file's fault, the reason
+// read_png_text gives and the reason load_png_rgb gives ("" for success).
+TEST_F(ImageFileTest, BadPngFilesGiveTheirReasons)
+{
+    std::vector<unsigned char> pixels = test_pixels(3, 2);
+    RgbImage image = {pixels.data(), 3, 2, topRowFirst};
+    FileError error;
+    ASSERT_TRUE(save_png(path("text.png").c_str(), image, recipeTextKey, recipe, &error));
+    ASSERT_TRUE(save_png(path("plain.png").c_str(), image, nullptr, nullptr, &error));
+    std::string hugeText(2 << 20, 'a');
+    ASSERT_TRUE(
+        save_png(path("huge.png").c_str(), image, recipeTextKey, hugeText.c_str(), &error));
+    const std::string withText = read_file(path("text.png"));
+    const std::string plain = read_file(path("plain.png"));
+    const std::string huge = read_file(path("huge.png"));
+    const std::string head = plain.substr(0, ihdrEnd);
+    const std::string tail = plain.substr(ihdrEnd);
+    const std::string textChunk = png_chunk("tEXt", std::string("painter-recipe") + '\0' + "x");
+
+    std::string badIhdrCrc = plain;
+    badIhdrCrc[ihdrEnd - 1] ^= 1;
+    std::string badTextCrc = head + textChunk + tail;
+    badTextCrc[ihdrEnd + textChunk.size() - 1] ^= 1;
+    std::string hugeLength = head + textChunk + tail;
+    hugeLength.replace(ihdrEnd, 4, big_endian(0x7ffffff0u));
+    std::string illegalLength = head + textChunk + tail;
+    illegalLength.replace(ihdrEnd, 4, big_endian(0xfffffff0u));
+    std::string wide = plain;
+    std::string ihdr = "IHDR" + big_endian(20000) + big_endian(2) + std::string("\x08\x02\0\0\0", 5);
+    wide.replace(signatureBytes + 4, 17, ihdr);
+    wide.replace(signatureBytes + 21, 4, big_endian(crc32_of(ihdr)));
+    std::string textAfterPixels =
+        plain.substr(0, plain.size() - iendBytes) + textChunk + plain.substr(plain.size() - iendBytes);
+
+    const char* damaged = "damaged PNG: file ends early";
+    const char* noChunk = "no painter-recipe text chunk";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* textReason;
+        const char* loadReason;
+    };
+    const Case cases[] = {
+        {"empty file", "", "not a PNG file", "not a PNG file"},
+        {"text file", "painter-recipe v1\n", "not a PNG file", "not a PNG file"},
+        {"first half of the signature", plain.substr(0, 4), "not a PNG file", "not a PNG file"},
+        {"signature only", plain.substr(0, 8), damaged, damaged},
+        {"cut inside IHDR", plain.substr(0, 20), damaged, damaged},
+        {"cut inside the text chunk", withText.substr(0, ihdrEnd + 20), damaged, damaged},
+        {"cut inside the pixels", withText.substr(0, withText.size() - 20), "", damaged},
+        {"IHDR checksum wrong", badIhdrCrc, "damaged PNG: invalid chunk checksum",
+         "damaged PNG: invalid chunk checksum"},
+        {"text checksum wrong", badTextCrc, noChunk, ""},
+        {"text chunk claims 2 GiB", hugeLength, damaged, damaged},
+        {"chunk length over 2^31", illegalLength,
+         "damaged PNG: chunk exceeds maximum standard length",
+         "damaged PNG: chunk exceeds maximum standard length"},
+        {"2 MiB text chunk", huge, "PNG chunks over the limit of 1048576 bytes",
+         "PNG chunks over the limit of 1048576 bytes"},
+        {"20000 pixels wide", wide, "picture larger than 16384 x 16384",
+         "picture larger than 16384 x 16384"},
+        {"no text chunk", plain, noChunk, ""},
+        {"text chunk after the pixels", textAfterPixels, noChunk, ""},
+    };
+    for (const Case& c : cases) {
+        write_file(path("bad.png"), c.bytes);
+        char text[4096];
+        bool read = read_png_text(path("bad.png").c_str(), recipeTextKey, text, sizeof text, &error);
+        EXPECT_EQ(read, c.textReason[0] == '\0') << c.name;
+        if (!read) {
+            EXPECT_STREQ(error.reason, c.textReason) << c.name;
+        }
+        unsigned char* loaded = nullptr;
+        int w = 0;
+        int h = 0;
+        bool decoded = load_png_rgb(path("bad.png").c_str(), &loaded, &w, &h, &error);
+        EXPECT_EQ(decoded, c.loadReason[0] == '\0') << c.name;
+        if (decoded) {
+            free(loaded);
+        } else {
+            EXPECT_STREQ(error.reason, c.loadReason) << c.name;
+        }
+    }
+}
+
+TEST_F(ImageFileTest, UnreadablePngPathsGiveTheSystemsReason)
+{
+    struct Case {
+        std::string path;
+        int code;
+    };
+    const Case cases[] = {{path("missing.png"), ENOENT}, {dir, EISDIR}};
+    for (const Case& c : cases) {
+        FileError error;
+        char text[16];
+        EXPECT_FALSE(read_png_text(c.path.c_str(), recipeTextKey, text, sizeof text, &error));
+        EXPECT_STREQ(error.reason, strerror(c.code)) << c.path;
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        EXPECT_FALSE(load_png_rgb(c.path.c_str(), &pixels, &w, &h, &error));
+        EXPECT_STREQ(error.reason, strerror(c.code)) << c.path;
+    }
+}
+
+// ---------------------------------------------------------------- atomic writing
+
+TEST_F(ImageFileTest, SavingOverwritesWithTheModeOfAPlainFopen)
+{
+    const unsigned char first[3] = {1, 2, 3};
+    const unsigned char second[3] = {4, 5, 6};
+    const mode_t masks[] = {022, 027};
+    for (mode_t mask : masks) {
+        mode_t old = umask(mask);
+        FileError error;
+        RgbImage image = {first, 1, 1, topRowFirst};
+        ASSERT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error)) << error.reason;
+        image.pixels = second;
+        ASSERT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error)) << error.reason;
+        umask(old);
+        EXPECT_EQ(read_file(path("p.ppm")), "P6 1 1\n255\n\x04\x05\x06");
+        EXPECT_EQ(list_dir(dir), "p.ppm ");
+        struct stat st;
+        ASSERT_EQ(stat(path("p.ppm").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
+}
+
+TEST_F(ImageFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
+{
+    write_file(path("target.txt"), "keep me");
+    ASSERT_EQ(symlink(path("target.txt").c_str(), path("p.ppm").c_str()), 0);
+    const unsigned char pixels[3] = {1, 2, 3};
+    RgbImage image = {pixels, 1, 1, topRowFirst};
+    FileError error;
+    ASSERT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error)) << error.reason;
+    struct stat st;
+    ASSERT_EQ(lstat(path("p.ppm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(path("p.ppm")), "P6 1 1\n255\n\x01\x02\x03");
+    EXPECT_EQ(read_file(path("target.txt")), "keep me");
+}
+
+void on_file_size_signal(int) {}
+
+TEST_F(ImageFileTest, FileSizeSignalHandlerIsPutBack)
+{
+    struct sigaction mine;
+    struct sigaction previous;
+    memset(&mine, 0, sizeof mine);
+    mine.sa_handler = on_file_size_signal;
+    ASSERT_EQ(sigaction(SIGXFSZ, &mine, &previous), 0);
+    const unsigned char pixels[3] = {1, 2, 3};
+    RgbImage image = {pixels, 1, 1, topRowFirst};
+    FileError error;
+    EXPECT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error));
+    EXPECT_FALSE(save_ppm(path("missing/p.ppm").c_str(), image, &error));
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGXFSZ, &previous, &now), 0);
+    EXPECT_EQ(now.sa_handler, on_file_size_signal);
+}
+
+// A writer that writes a little, then fails in one of two ways.
+struct FailingWriter {
+    const char* ownReason;  // null: fail with errno ENOSPC instead
+};
+
+bool failing_write(FILE* file, void* context, FileError* error)
+{
+    const FailingWriter* writer = static_cast<const FailingWriter*>(context);
+    if (fputs("partial", file) == EOF) {
+        return false;
+    }
+    if (writer->ownReason != nullptr) {
+        snprintf(error->reason, sizeof error->reason, "%s", writer->ownReason);
+        errno = 0;
+    } else {
+        errno = ENOSPC;
+    }
+    return false;
+}
+
+TEST_F(ImageFileTest, FailingWriterKeepsTheOldFileAndItsReason)
+{
+    struct Case {
+        FailingWriter writer;
+        std::string reason;
+    };
+    const Case cases[] = {{{"recipe too large"}, "recipe too large"},
+                          {{nullptr}, strerror(ENOSPC)}};
+    for (const Case& c : cases) {
+        write_file(path("p.txt"), "old");
+        FileError error;
+        FailingWriter writer = c.writer;
+        EXPECT_FALSE(write_file_atomically(path("p.txt").c_str(), failing_write, &writer, &error));
+        EXPECT_EQ(error.reason, c.reason);
+        EXPECT_EQ(read_file(path("p.txt")), "old");
+        EXPECT_EQ(list_dir(dir), "p.txt ");
+    }
+}
+
+void drop_root()
+{
+    // Root ignores directory permissions: become an ordinary user first.
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+            _exit(3);
+        }
+    }
+}
+
+void limit_file_size()
+{
+    struct rlimit limit = {10000, 10000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(3);
+    }
+}
+
+void no_setup() {}
+
+// Runs one save in a child process prepared by setup, so that lost
+// privileges, limits and crashes stay there. The result is "saved", the
+// failure's reason, or "child died".
+std::string save_in_child(void (*setup)(), bool png, const std::string& path)
+{
+    int reasonPipe[2];
+    if (pipe(reasonPipe) != 0) {
+        return "no pipe";
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(reasonPipe[0]);
+        setup();
+        std::vector<unsigned char> pixels = test_pixels(200, 200);
+        RgbImage image = {pixels.data(), 200, 200, bottomRowFirst};
+        FileError error;
+        bool saved = png ? save_png(path.c_str(), image, recipeTextKey, recipe, &error)
+                         : save_ppm(path.c_str(), image, &error);
+        const char* result = saved ? "saved" : error.reason;
+        ssize_t written = write(reasonPipe[1], result, strlen(result));
+        _exit(written == static_cast<ssize_t>(strlen(result)) ? 0 : 4);
+    }
+    close(reasonPipe[1]);
+    std::string result;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(reasonPipe[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, n);
+    }
+    close(reasonPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child died";
+}
+
+// Each row: how the child is set up, what is at the final name beforehand,
+// and the reason the save must fail with. The old file or directory stays
+// and no temporary file is left.
+TEST_F(ImageFileTest, FailedSavesKeepWhatWasThereAndLeaveNoTemporary)
+{
+    struct Case {
+        const char* name;
+        void (*setup)();
+        bool readOnlyDir;
+        bool directoryInTheWay;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"unwritable directory", drop_root, true, false, strerror(EACCES)},
+        {"file-size limit part-way", limit_file_size, false, false, strerror(EFBIG)},
+        {"directory in the way", no_setup, false, true, strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        for (bool png : {false, true}) {
+            std::string name = png ? "p.png" : "p.ppm";
+            std::string what = std::string(c.name) + (png ? " (PNG)" : " (PPM)");
+            if (c.directoryInTheWay) {
+                ASSERT_EQ(mkdir(path(name.c_str()).c_str(), 0755), 0);
+            } else {
+                write_file(path(name.c_str()), "old picture");
+                ASSERT_EQ(chmod(path(name.c_str()).c_str(), 0644), 0);
+            }
+            if (c.readOnlyDir) {
+                ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+            }
+            EXPECT_EQ(save_in_child(c.setup, png, path(name.c_str())), c.reason) << what;
+            ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+            EXPECT_EQ(list_dir(dir), name + " ") << what;
+            if (c.directoryInTheWay) {
+                struct stat st;
+                EXPECT_EQ(stat(path(name.c_str()).c_str(), &st), 0);
+                EXPECT_TRUE(S_ISDIR(st.st_mode)) << what;
+                ASSERT_EQ(rmdir(path(name.c_str()).c_str()), 0);
+            } else {
+                EXPECT_EQ(read_file(path(name.c_str())), "old picture") << what;
+                ASSERT_EQ(unlink(path(name.c_str()).c_str()), 0);
+            }
+        }
+    }
+}
+
+TEST_F(ImageFileTest, MissingDirectoryOrOverlongNameFailsCleanly)
+{
+    const unsigned char pixels[3] = {1, 2, 3};
+    RgbImage image = {pixels, 1, 1, topRowFirst};
+    std::string overlong = dir + "/" + std::string(5000, 'n');
+    struct Case {
+        std::string path;
+        int code;
+    };
+    const Case cases[] = {{path("missing/p.ppm"), ENOENT}, {overlong, ENAMETOOLONG}};
+    for (const Case& c : cases) {
+        FileError error;
+        EXPECT_FALSE(save_ppm(c.path.c_str(), image, &error));
+        EXPECT_STREQ(error.reason, strerror(c.code));
+    }
+    EXPECT_EQ(list_dir(dir), "");
+}
+
+}  // namespace

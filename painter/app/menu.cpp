@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "painter/app/shell.h"
@@ -29,16 +30,31 @@ void create_menus()
     apply_menu_attachment();
 }
 
+// The picture, then the recipe that makes it again.
+static void save_image()
+{
+    save_canvas();
+    if (!recording_complete()) {
+        fprintf(stderr, "painter: cannot save %s: the session has more than %d events\n",
+                recipeFileName, maxRecipeEvents);
+        return;
+    }
+    FileError error;
+    if (!save_recipe(recipeFileName, session_recipe(), &error)) {
+        fprintf(stderr, "painter: cannot save %s: %s\n", recipeFileName, error.reason);
+    }
+}
+
 void menu_command(int value)
 {
     begin_menu_callback();
-    const CommandOutcome outcome = run_menu_command(value);
+    const CommandOutcome outcome = session_menu(value);
     end_menu_callback();
     if (outcome == commandExit) {
         exit(1);
     }
     if (outcome == commandSave) {
-        save_canvas();
+        save_image();
     }
     glutPostRedisplay();
 }

@@ -69,17 +69,31 @@ void open_window()
     sessionHooks.draw_text = bitmap_text;
 }
 
+// The recipe the first display replays, or null.
+static const Recipe* pendingReplay = nullptr;
+
+void replay_when_shown(const Recipe& recipe)
+{
+    pendingReplay = &recipe;
+}
+
 void display()
 {
+    if (pendingReplay != nullptr) {
+        const Recipe* recipe = pendingReplay;
+        pendingReplay = nullptr;
+        replay_events(*recipe, nullptr, nullptr);
+        session_pause();
+    }
     apply_menu_attachment();
     session_display();
 }
 
 // The size GLUT passes is ignored: the viewport stays the canvas size.
-void reshape(int, int)
+void reshape(int w, int h)
 {
     set_canvas_viewport();
-    drawable_resized();
+    session_resized(w, h);
 }
 
 void idle()
@@ -96,7 +110,7 @@ void keyboard(unsigned char key, int, int)
         exit(0);
     }
     if (key == spaceKey) {
-        toggle_pause();
+        session_toggle_pause();
         apply_menu_attachment();
     }
     glutPostRedisplay();
@@ -105,7 +119,7 @@ void keyboard(unsigned char key, int, int)
 void mouse(int button, int state, int x, int y)
 {
     if (state == GLUT_DOWN && appState.rotateMode && button == GLUT_RIGHT_BUTTON) {
-        leave_rotate_mode();
+        session_leave_rotate();
         apply_menu_attachment();
     }
     appState.lastButton = button;
@@ -118,7 +132,7 @@ void mouse(int button, int state, int x, int y)
 void motion(int x, int y)
 {
     if (appState.lastButton == GLUT_LEFT_BUTTON) {
-        turn_view(x - appState.lastX, y - appState.lastY);
+        session_turn(x - appState.lastX, y - appState.lastY);
     }
     appState.lastX = x;
     appState.lastY = y;

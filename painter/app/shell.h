@@ -16,6 +16,11 @@ extern const char windowTitle[];
 // callbacks; lends the session GLUT's bitmap text.
 void open_window();
 
+// Replays recipe at the first display, once the window is on the screen
+// (pixels read back from a window not shown are undefined), and leaves the
+// session paused with the recipe's canvas shown.
+void replay_when_shown(const Recipe& recipe);
+
 void display();
 void reshape(int w, int h);
 void idle();

@@ -2,15 +2,9 @@
 #include "painter/session/canvas.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "painter/render/view.h"
 
@@ -18,7 +12,7 @@ unsigned char* canvas = nullptr;
 RowOrder canvasRowOrder = bottomRowFirst;
 
 const char imageFileName[] = "normalized.ppm";
-static const char tempFileTemplate[] = "normalized.ppm.XXXXXX";
+const char recipeFileName[] = "normalized.recipe";
 
 static size_t canvas_row_bytes()
 {
@@ -85,79 +79,16 @@ void draw_canvas()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-// Header and rows, top row first. Returns false, with errno set, on the
-// first failed write.
-static bool write_ppm(FILE* f)
-{
-    char header[256];
-    int length = snprintf(header, sizeof header, "P6 %d %d\n255\n", viewParams.canvasWidth,
-                          viewParams.canvasHeight);
-    if (fwrite(header, 1, length, f) != static_cast<size_t>(length)) {
-        return false;
-    }
-    size_t rowBytes = canvas_row_bytes();
-    for (int i = 0; i < viewParams.canvasHeight; i++) {
-        const int row = canvasRowOrder == bottomRowFirst ? viewParams.canvasHeight - 1 - i : i;
-        if (fwrite(canvas + row * rowBytes, 1, rowBytes, f) != rowBytes) {
-            return false;
-        }
-    }
-    return fflush(f) == 0;
-}
-
-// Gives the temporary file the permissions a plain fopen would have given.
-static void set_default_mode(int fd)
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
-
-static bool fail(const char* tempName, int fd, FILE* f)
-{
-    int reason = errno;
-    if (f != nullptr) {
-        fclose(f);
-    } else if (fd >= 0) {
-        close(fd);
-    }
-    if (tempName != nullptr) {
-        unlink(tempName);
-    }
-    fprintf(stderr, "painter: cannot save %s: %s\n", imageFileName, strerror(reason));
-    return false;
-}
-
+// Unlike a plain fopen and fwrite, which would skip a file that cannot be
+// written without a word and could leave half a picture behind, the save
+// goes through the atomic writer and says why it failed on standard error:
+// the picture is the user's work, and losing it silently is the worse fault.
 bool save_canvas()
 {
-    // A file-size limit would otherwise kill the process mid-write.
-    struct sigaction ignore;
-    struct sigaction previous;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-
-    char tempName[sizeof tempFileTemplate];
-    memcpy(tempName, tempFileTemplate, sizeof tempFileTemplate);
-    bool ok = false;
-    int fd = mkstemp(tempName);
-    if (fd < 0) {
-        ok = fail(nullptr, -1, nullptr);
-    } else {
-        set_default_mode(fd);
-        FILE* f = fdopen(fd, "wb");
-        if (f == nullptr) {
-            ok = fail(tempName, fd, nullptr);
-        } else if (!write_ppm(f)) {
-            ok = fail(tempName, fd, f);
-        } else if (fclose(f) != 0) {
-            ok = fail(tempName, -1, nullptr);
-        } else if (rename(tempName, imageFileName) != 0) {
-            ok = fail(tempName, -1, nullptr);
-        } else {
-            ok = true;
-        }
+    FileError error;
+    if (!save_ppm(imageFileName, canvas_image(), &error)) {
+        fprintf(stderr, "painter: cannot save %s: %s\n", imageFileName, error.reason);
+        return false;
     }
-    sigaction(SIGXFSZ, &previous, nullptr);
-    return ok;
+    return true;
 }

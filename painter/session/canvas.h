@@ -25,7 +25,8 @@ bool init_canvas();
 // The canvas as an image for the picture writers.
 RgbImage canvas_image();
 
-extern const char imageFileName[];  // "normalized.ppm", in the current directory
+extern const char imageFileName[];   // "normalized.ppm", in the current directory
+extern const char recipeFileName[];  // "normalized.recipe", beside it
 
 // x * 255 truncated toward zero, then clamped to 0..255.
 unsigned char colour_to_byte(float x);
@@ -36,10 +37,10 @@ void snapshot_canvas();
 // Call between begin_overlay and end_overlay.
 void draw_canvas();
 
-// Writes the canvas to imageFileName in the current directory. The file is
-// written to a temporary file beside it and renamed over the old one only when
-// every write succeeded; on failure the old file is left as it was and one line
-// naming the file and the reason goes to standard error. Returns success.
+// Writes the canvas to imageFileName in the current directory through the
+// atomic writer (common/image_file.h): on failure the old file is left as it
+// was and one line naming the file and the reason goes to standard error.
+// Returns success.
 bool save_canvas();
 
 #endif

@@ -4,6 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdlib>
+
+#include "common/random.h"
 #include "painter/brush/brush.h"
 #include "painter/render/view.h"
 #include "painter/session/cage.h"
@@ -26,6 +29,54 @@ static const float startDistance = 100.0f;
 AppState appState = initialAppState;
 long paintedFrames = 0;
 SessionHooks sessionHooks = {nullptr, nullptr, nullptr};
+
+// The record of this session: events so far, and painting frames drawn
+// since the last recorded event.
+static Recipe record;
+static long unrecordedFrames = 0;
+static bool recordFull = false;
+
+static void store_event(const RecipeEvent& event)
+{
+    if (record.eventCount == maxRecipeEvents) {
+        recordFull = true;
+        return;
+    }
+    record.events[record.eventCount++] = event;
+}
+
+// Frames since the last event go in as one paint line, split at the limit
+// of one line.
+static void record_frames()
+{
+    while (unrecordedFrames > 0) {
+        const long n = unrecordedFrames < maxPaintCount ? unrecordedFrames : maxPaintCount;
+        store_event(RecipeEvent{paintEvent, 0, 0, n});
+        unrecordedFrames -= n;
+    }
+}
+
+static void record_event(RecipeEventKind kind, int a, int b)
+{
+    record_frames();
+    store_event(RecipeEvent{kind, a, b, 0});
+}
+
+bool begin_session(const RecipeHeader& header)
+{
+    set_random_state(header.seed);
+    paintParams.brushCount = header.brushes;
+    seed_brushes(true);
+    if (!init_canvas()) {
+        return false;
+    }
+    fill_canvas();
+    record.header = header;
+    record.eventCount = 0;
+    unrecordedFrames = 0;
+    recordFull = false;
+    return true;
+}
 
 ViewMode current_view_mode()
 {
@@ -123,6 +174,7 @@ static void display_painting()
     glPopMatrix();
     glFlush();
     paintedFrames++;
+    unrecordedFrames++;
 }
 
 void session_display()
@@ -193,6 +245,122 @@ void clean_canvas()
     set_paused(true, false);
     appState.canvasRestorePending = false;
     fill_canvas();
+}
+
+void session_toggle_pause()
+{
+    record_event(appState.paused ? resumeEvent : pauseEvent, 0, 0);
+    toggle_pause();
+}
+
+void session_pause()
+{
+    if (!appState.paused) {
+        session_toggle_pause();
+    }
+}
+
+void session_resume()
+{
+    if (appState.paused) {
+        session_toggle_pause();
+    }
+}
+
+CommandOutcome session_menu(int value)
+{
+    if (value != saveImageCommand && value != exitCommand) {
+        record_event(menuEvent, value, 0);
+    }
+    return run_menu_command(value);
+}
+
+void session_leave_rotate()
+{
+    record_event(leaveRotateEvent, 0, 0);
+    leave_rotate_mode();
+}
+
+// A drag's many small turns go in as one line while nothing comes between.
+void session_turn(int dx, int dy)
+{
+    if (!appState.rotateMode || (dx == 0 && dy == 0)) {
+        return;
+    }
+    RecipeEvent* last = record.eventCount > 0 ? &record.events[record.eventCount - 1] : nullptr;
+    if (unrecordedFrames == 0 && last != nullptr && last->kind == turnEvent &&
+        std::abs(last->a + dx) <= maxTurn && std::abs(last->b + dy) <= maxTurn) {
+        last->a += dx;
+        last->b += dy;
+    } else {
+        record_event(turnEvent, dx, dy);
+    }
+    turn_view(dx, dy);
+}
+
+// A resize before the first frame, or while a clear is pending anyway,
+// changes nothing and is not recorded.
+void session_resized(int width, int height)
+{
+    if (!appState.clearPending && !appState.depthClearPending) {
+        record_event(resizeEvent, width, height);
+    }
+    drawable_resized();
+}
+
+const Recipe& session_recipe()
+{
+    record_frames();
+    return record;
+}
+
+bool recording_complete()
+{
+    return !recordFull;
+}
+
+void replay_events(const Recipe& recipe, void (*frame_done)(long frames, void* context),
+                   void* context)
+{
+    long frames = 0;
+    for (int i = 0; i < recipe.eventCount; i++) {
+        const RecipeEvent& e = recipe.events[i];
+        switch (e.kind) {
+        case paintEvent:
+            // Frames are painted only in the painting view, as a window counts them.
+            for (long f = 0; f < e.count && current_view_mode() == paintingView; f++) {
+                session_display();
+                frames++;
+                if (frame_done != nullptr) {
+                    frame_done(frames, context);
+                }
+            }
+            break;
+        case pauseEvent:
+            session_pause();
+            break;
+        case resumeEvent:
+            session_resume();
+            break;
+        case menuEvent:
+            session_menu(e.a);
+            break;
+        case leaveRotateEvent:
+            if (appState.rotateMode) {
+                session_leave_rotate();
+            }
+            break;
+        case turnEvent:
+            session_turn(e.a, e.b);
+            break;
+        case resizeEvent:
+            session_resized(e.a, e.b);
+            break;
+        }
+        if (e.kind != paintEvent && current_view_mode() == rotateView) {
+            session_display();
+        }
+    }
 }
 
 void begin_overlay()

@@ -15,6 +15,9 @@
 #ifndef PAINTER_SESSION_SESSION_H
 #define PAINTER_SESSION_SESSION_H
 
+#include "painter/session/commands.h"
+#include "painter/session/recipe.h"
+
 struct AppState {
     bool paused;                // painting stopped
     bool rotateMode;            // rotate view shown
@@ -60,6 +63,13 @@ struct SessionHooks {
 
 extern SessionHooks sessionHooks;
 
+// Puts the session at a recipe's start: the random source at the seed, the
+// brush count, freshly seeded brushes, the canvas (allocated at the view's
+// canvas size on the first call) filled with the background, and a new
+// record under that header. The view's canvas size is the caller's. False
+// when the canvas cannot be allocated.
+bool begin_session(const RecipeHeader& header);
+
 // Fixed OpenGL state: clear colour, depth test, no lighting, blending.
 void init_gl_state();
 // The viewport at the canvas size from the lower-left corner, and the
@@ -82,6 +92,30 @@ void turn_view(int dx, int dy);
 void drawable_resized();
 // "Clean": paused without a snapshot, canvas refilled, next frame clears.
 void clean_canvas();
+
+// Events as front ends give them: each is recorded into the session's
+// recipe, then applied. Painting frames drawn by session_display are counted
+// into the record before the next event.
+void session_toggle_pause();         // the space bar
+void session_pause();                // pauses with a snapshot when painting
+void session_resume();               // resumes when paused
+CommandOutcome session_menu(int value);
+void session_leave_rotate();         // the right press in the rotate view
+void session_turn(int dx, int dy);   // a left drag in the rotate view
+void session_resized(int width, int height);
+
+// Everything recorded since begin_session, frames so far included. When the
+// record filled up (maxRecipeEvents), recording_complete() is false and the
+// record holds only its beginning.
+const Recipe& session_recipe();
+bool recording_complete();
+
+// Replays a recipe's events through the session, which begin_session has
+// put at the recipe's start. The rotate view is drawn after every event
+// that shows it, as a window redraws it; frame_done (may be null) is called
+// after every painting frame with the frames painted by the replay so far.
+void replay_events(const Recipe& recipe, void (*frame_done)(long frames, void* context),
+                   void* context);
 
 // 2-D overlay in canvas pixels, y growing downward from the top edge.
 void begin_overlay();

@@ -324,7 +324,8 @@ TEST_F(PainterE2eTest, SpacePaintsAndPausesAndSaveImageWritesTheCanvas)
     }
     EXPECT_EQ(prompt, 0) << "the prompt reached the saved picture";
     EXPECT_GT(painted, 10000) << "half a second of painting left no strokes";
-    EXPECT_EQ(run("ls " + dir), "normalized.ppm\nstdout.txt");
+    ASSERT_TRUE(wait_for([&] { return file_size("normalized.recipe") > 0; }));
+    EXPECT_EQ(run("ls " + dir), "normalized.ppm\nnormalized.recipe\nstdout.txt");
 
     choose(exitEntry);
     EXPECT_EQ(exit_status(), 1);

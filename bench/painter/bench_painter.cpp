@@ -107,7 +107,7 @@ void precompute_frame_triangles()
         }
         Vec3 d[maxFacets][2];
         Vec3 r[maxFacets][2];
-        const int facets = paintParams.style == ribbon ? 1 : paint_stroke_rings(br, paintFacets, d, r);
+        const int facets = paintParams.style == ribbon ? 1 : paint_stroke_rings(br, paintFacets, currentSlot, nx, d, r);
         for (int i = 0; i < facets; i++) {
             if (paintParams.style != ribbon) {
                 const int j = (i + 1) % facets;

@@ -1,36 +1,51 @@
-// The update pass of the frame step: one step of every brush in use over the
+// The update stage of the frame: one step of every brush in use over the
 // current scene, with no OpenGL.
 //
-// update_brushes(cur, nx) advances brushes 0 .. brushCount - 1 in index order
-// from history slot cur into slot nx, and in ribbon style leaves each brush's
-// stroke corners in ribbonCorners. It does not touch currentSlot. The sample
-// colour starts at fillColour for the first brush and is handed from scene
-// call to scene call, so a scene that writes no colour leaves the fill in
-// place. Each brush draws four random_signed values: jitter x, y, z, then its
-// width step.
+// A brush's step reads slot cur of its rings and writes slot nx, its
+// orientation and its colour, and in ribbon style its stroke corners in
+// ribbonCorners (brush.h). Nothing here touches currentSlot. Each brush takes
+// four random_signed values: jitter x, y, z, then its width step.
+//
+// The sample colour starts at fillColour for the first brush and is handed
+// from scene call to scene call. For a scene whose colour is a function of
+// position (scene_colour_from_position), every brush's sample is the same
+// whatever came before it, so ranges of brushes may be advanced in any order
+// and on any thread, each range starting from the fill, with bit-identical
+// results. Other scenes must be advanced as one range from brush 0.
 #ifndef PAINTER_BRUSH_ADVANCE_H
 #define PAINTER_BRUSH_ADVANCE_H
 
 #include "common/vec3.h"
 #include "painter/brush/brush.h"
+#include "painter/field/field.h"
 
-// Sample colour the update pass starts every frame with.
+// Sample colour the update stage starts every frame with.
 const Rgba fillColour = {0.95f, 0.95f, 0.95f, 0.5f};
 
-// Facets around a paint-style tube, as the frame step draws it.
-const int paintFacets = 8;
-
-// Ribbon stroke of every brush, in the corner layout of stroke.h: corner
-// k = 2 * end + side, end 0 at slot cur, end 1 at slot nx. Written in ribbon
-// style only; paint style leaves whatever an earlier frame put there.
-struct RibbonCorners {
-    Vec3 positions[maxBrushes][4];
-    Vec3 normals[maxBrushes][4];
+// One brush's random numbers for one frame, in the order they are drawn.
+struct UpdateDraws {
+    float jitter[3];  // orientation x, y, z
+    float width;      // the width step
 };
 
-extern RibbonCorners ribbonCorners;
-
-// The update pass: one step of every brush in use from slot cur to slot nx.
+// The sequential update pass: brushes 0 .. brushCount - 1 in index order,
+// each drawing its four numbers as it goes, over the scene of sceneId.
 void update_brushes(int cur, int nx);
+
+// Draws the numbers of brushes 0 .. count - 1 from the random source, in the
+// order update_brushes draws them.
+void draw_update_numbers(UpdateDraws draws[], int count);
+
+// Advances brushes first .. last - 1 in index order from numbers drawn
+// beforehand (draws[i] for brush i), the sample colour starting at
+// fillColour at brush first. Reads paintParams; writes only those brushes and
+// their ribbon corners, so disjoint ranges may run at the same time.
+void update_brush_range(int first, int last, int cur, int nx, SceneFunction scene,
+                        const UpdateDraws draws[]);
+
+// True for the catalogue's scenes: each writes its colour components from
+// the position alone and leaves the others as they came, so the colour it
+// hands on never depends on the colour it was handed.
+bool scene_colour_from_position(SceneFunction scene);
 
 #endif

@@ -15,6 +15,7 @@ static const float randomScale = 1.0f / 32767.0f;
 BrushArray brushes;
 int currentSlot = 0;
 PaintParams paintParams = defaultPaintParams;
+RibbonCorners ribbonCorners;
 
 float random_unit()
 {
@@ -26,16 +27,29 @@ float random_signed()
     return 2.0f * random_unit() - 1.0f;
 }
 
+void report_short_length(float length)
+{
+    printf("sqrt=%f \n", length);
+}
+
+bool normalize3_silent(Vec3& v, float& length)
+{
+    length = std::sqrt(0.0f + v.x * v.x + v.y * v.y + v.z * v.z);
+    const bool floored = !(length >= minLength);
+    const float divisor = floored ? minLength : length;
+    v.x /= divisor;
+    v.y /= divisor;
+    v.z /= divisor;
+    return floored;
+}
+
 float normalize3(Vec3& v)
 {
-    float length = std::sqrt(0.0f + v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(length >= minLength)) {
-        printf("sqrt=%f \n", length);
-        length = minLength;
+    float length = 0.0f;
+    if (normalize3_silent(v, length)) {
+        report_short_length(length);
+        return minLength;
     }
-    v.x /= length;
-    v.y /= length;
-    v.z /= length;
     return length;
 }
 

@@ -1,5 +1,6 @@
 // Brush simulation: the brush records, the painting parameters, the random
-// draws the painter uses, the vector routines, seeding and the frame step.
+// draws the painter uses, the vector routines, seeding, and the per-frame
+// ribbon corners the update stage (advance.h) leaves for the strokes.
 //
 // A brush is one painting particle. It keeps history rings of its recent
 // samples (position, width, up, side, normal); all brushes share one history
@@ -8,9 +9,9 @@
 // slot are worked out at the start of the step that produced the slot (at the
 // previous slot's position); its position and width are the step's result.
 //
-// All state here is process-wide and static: brushes, currentSlot and
-// paintParams live for the whole run. Only the menu commands change the
-// parameters after start-up.
+// All state here is process-wide and static: brushes, currentSlot,
+// paintParams and ribbonCorners live for the whole run. Only the menu
+// commands change the parameters after start-up.
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 
@@ -19,8 +20,7 @@
 const int maxBrushes = 4000;   // capacity of the brush array
 const int maxRingLength = 60;  // capacity of every history ring
 
-// Only 32-bit floats, in this order: the paint-style renderer takes a copy of
-// the whole record.
+// Only 32-bit floats, in this order.
 struct Brush {
     Vec3 position[maxRingLength];  // position at each history slot
     Vec3 orientation;              // unit direction of the brush's edge
@@ -59,9 +59,22 @@ constexpr PaintParams defaultPaintParams = {
 
 typedef Brush BrushArray[maxBrushes];
 
+// Facets around a paint-style tube, as the frame step draws it.
+const int paintFacets = 8;
+
+// Ribbon stroke of every brush, in the corner layout of
+// painter/render/stroke.h: corner k = 2 * end + side, end 0 at the frame's
+// current slot, end 1 at the next. Written by the update stage in ribbon
+// style only; paint style leaves whatever an earlier frame put there.
+struct RibbonCorners {
+    Vec3 positions[maxBrushes][4];
+    Vec3 normals[maxBrushes][4];
+};
+
 extern BrushArray brushes;     // zero-filled at start; first brushCount in use
 extern int currentSlot;        // slot of every brush's latest drawn sample
 extern PaintParams paintParams;
+extern RibbonCorners ribbonCorners;
 
 // next_random() * (1/32767 as a float): a float in [0, 1], both ends reachable.
 float random_unit();
@@ -71,6 +84,11 @@ float random_signed();
 // Divides v in place by its length and returns the divisor. A length below
 // 0.00001 (or not a number) prints "sqrt=%f \n" and divides by 0.00001.
 float normalize3(Vec3& v);
+// normalize3 without the report: the same division, the length measured in
+// length; returns true where normalize3 would print it.
+bool normalize3_silent(Vec3& v, float& length);
+// The line normalize3 prints for a measured length.
+void report_short_length(float length);
 float dot3(const Vec3& a, const Vec3& b);
 
 // Gives every brush in use a fresh orientation ((0, 0, 1) when random is
@@ -79,9 +97,8 @@ float dot3(const Vec3& a, const Vec3& b);
 // random_signed. Other ring slots keep what they held.
 void seed_brushes(bool random);
 
-// One frame of painting: advances every brush in use by one step over the
-// current scene, draws each brush's new stroke, then advances currentSlot.
-// Needs a current OpenGL context.
+// The frame step lives in painter/frame/frame_step.h; declared here as well
+// for callers that still take it from this header.
 void frame_step();
 
 #endif

@@ -7,8 +7,8 @@
 // is slightly wider than the others.
 static const float fullTurn = 6.28f;
 
-int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
-                       Vec3 points[maxFacets][2])
+int paint_stroke_rings(const Brush& brush, int n, int from, int to,
+                       Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2])
 {
     if (n <= 0) {
         return 0;
@@ -16,7 +16,7 @@ int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
     if (n > maxFacets) {
         n = maxFacets;
     }
-    const int slots[2] = {currentSlot, (currentSlot + 1) % paintParams.ringLength};
+    const int slots[2] = {from, to};
     for (int e = 0; e < 2; e++) {
         const int s = slots[e];
         const Vec3& up = brush.up[s];
@@ -37,11 +37,11 @@ int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
     return n;
 }
 
-void draw_paint_stroke(Brush brush, int n)
+void draw_paint_stroke(const Brush& brush, int n, int from, int to)
 {
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
-    n = paint_stroke_rings(brush, n, directions, points);
+    n = paint_stroke_rings(brush, n, from, to, directions, points);
     for (int i = 0; i < n; i++) {
         const int j = (i + 1) % n;
         draw_shaded_facet(points[i][0], points[i][1], points[j][1], points[j][0],

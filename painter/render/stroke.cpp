@@ -28,7 +28,7 @@ static const float reportThreshold = 1.0f;  // sums beyond this are printed
 // Corner order of the two triangles; they share the diagonal 0-3.
 static const int triangleCorners[2][3] = {{0, 2, 3}, {0, 3, 1}};
 
-Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity)
+Rgba shade_corner_silent(const Vec3& normal, const Rgba& base, float opacity, CornerSums& sums)
 {
     float addcos = 0.0f;
     float addspec = 0.0f;
@@ -40,15 +40,44 @@ Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity)
         addcos += stroke_lights[i].weight * c;
         addspec += stroke_lights[i].weight * (c * c);
     }
-    if (std::fabs(addcos) > reportThreshold) {
-        printf("addcos=%f \n", addcos);
-    }
-    if (std::fabs(addspec) > reportThreshold) {
-        printf("addspec=%f \n", addspec);
-    }
+    sums.addcos = addcos;
+    sums.addspec = addspec;
     const float d = diffuseScale * addcos + ambient;
     const float s = specularScale * addspec;
     return Rgba{s + d * base.r, s + d * base.g, s + d * base.b, opacity};
+}
+
+bool reports_addcos(const CornerSums& sums)
+{
+    return std::fabs(sums.addcos) > reportThreshold;
+}
+
+bool reports_addspec(const CornerSums& sums)
+{
+    return std::fabs(sums.addspec) > reportThreshold;
+}
+
+void report_addcos(float addcos)
+{
+    printf("addcos=%f \n", addcos);
+}
+
+void report_addspec(float addspec)
+{
+    printf("addspec=%f \n", addspec);
+}
+
+Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity)
+{
+    CornerSums sums;
+    const Rgba colour = shade_corner_silent(normal, base, opacity, sums);
+    if (reports_addcos(sums)) {
+        report_addcos(sums.addcos);
+    }
+    if (reports_addspec(sums)) {
+        report_addspec(sums.addspec);
+    }
+    return colour;
 }
 
 void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base)

@@ -8,6 +8,8 @@
 // lighting stays off and no normal is sent. The lights are fixed in scene
 // coordinates. Shading sums above 1 are reported on standard output and are
 // not clamped. The draw calls need a current context with the camera set.
+// A stroke joins two history slots of its brush: from (end 0, the previous
+// sample) and to (end 1, the new sample), both given by the caller.
 #ifndef PAINTER_RENDER_STROKE_H
 #define PAINTER_RENDER_STROKE_H
 
@@ -22,6 +24,20 @@ const int maxFacets = 20;
 // opacity. Prints "addcos=%f \n", then "addspec=%f \n", for sums above 1.
 Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity);
 
+// The two shading sums of one corner.
+struct CornerSums {
+    float addcos;
+    float addspec;
+};
+
+// shade_corner without the reports: the same colour, the sums in sums.
+Rgba shade_corner_silent(const Vec3& normal, const Rgba& base, float opacity, CornerSums& sums);
+// Whether shade_corner reports each sum, and the lines it prints.
+bool reports_addcos(const CornerSums& sums);
+bool reports_addspec(const CornerSums& sums);
+void report_addcos(float addcos);
+void report_addspec(float addspec);
+
 // Shades and emits one patch. Reads paintParams.opacity.
 void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base);
 
@@ -31,17 +47,18 @@ void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
                        const Vec3& na, const Vec3& nb, const Vec3& nc, const Vec3& nd,
                        const Rgba& base);
 
-// The end rings of a brush's current step, from slot currentSlot (end 0) to
-// the next slot (end 1): point i of end e lies at angle 6.28 * i / n from up
+// The end rings of a brush's step, from slot from (end 0) to slot to
+// (end 1): point i of end e lies at angle 6.28 * i / n from up
 // towards side, at the full width from the position. directions holds the
 // radial unit vectors, points the positions. Returns the facet count used:
 // n clamped to maxFacets, 0 for n of 0 or less (nothing written).
-int paint_stroke_rings(const Brush& brush, int n, Vec3 directions[maxFacets][2],
-                       Vec3 points[maxFacets][2]);
+int paint_stroke_rings(const Brush& brush, int n, int from, int to,
+                       Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2]);
 
-// The brush's current step as an open tube of n facets (2n triangles), n
-// clamped to maxFacets; nothing for n of 0 or less. Facet i joins point i to
-// point i + 1, the last one closes the ring back to point 0.
-void draw_paint_stroke(Brush brush, int n);
+// The brush's step from slot from to slot to as an open tube of n facets
+// (2n triangles), n clamped to maxFacets; nothing for n of 0 or less. Facet
+// i joins point i to point i + 1, the last one closes the ring back to
+// point 0. Reads paintParams.opacity.
+void draw_paint_stroke(const Brush& brush, int n, int from, int to);
 
 #endif

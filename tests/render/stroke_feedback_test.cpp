@@ -12,6 +12,7 @@
 #include "common/random.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"
 #include "painter/render/stroke.h"
 #include "painter/render/view.h"
 
@@ -251,12 +252,12 @@ TEST_F(FeedbackTest, TubeOfEightFacetsClosingFacetLast)
     place_tube_brush(b);
     Brush before;
     memcpy(&before, &b, sizeof before);
-    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8); });
+    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8, 0, 1); });
     EXPECT_EQ(memcmp(&before, &b, sizeof before), 0);
     ASSERT_EQ(t.size(), 16u);
     Vec3 d[maxFacets][2];
     Vec3 p[maxFacets][2];
-    ASSERT_EQ(paint_stroke_rings(b, 8, d, p), 8);
+    ASSERT_EQ(paint_stroke_rings(b, 8, 0, 1, d, p), 8);
     for (int i = 0; i < 8; i++) {
         const int j = (i + 1) % 8;
         Vec3 n[4] = {d[i][0], d[i][1], d[j][1], d[j][0]};
@@ -284,7 +285,7 @@ TEST_F(FeedbackTest, TubeTriangleCountFollowsTheClampedFacetCount)
     const Case cases[] = {{3, 6}, {20, 40}, {21, 40}, {64, 40}, {0, 0}, {-1, 0}};
     place_tube_brush(brushes[0]);
     for (const Case& c : cases) {
-        std::vector<Triangle> t = capture([&] { draw_paint_stroke(brushes[0], c.n); });
+        std::vector<Triangle> t = capture([&] { draw_paint_stroke(brushes[0], c.n, 0, 1); });
         EXPECT_EQ(t.size(), c.triangles) << "n " << c.n;
     }
 }

@@ -96,6 +96,13 @@ protected:
         brush.side[s] = side;
     }
 
+    // The rings of the step from currentSlot to the next slot.
+    int rings(int n)
+    {
+        return paint_stroke_rings(brush, n, currentSlot, (currentSlot + 1) % paintParams.ringLength,
+                                  directions, points);
+    }
+
     Brush brush;
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
@@ -109,7 +116,7 @@ TEST_F(RingTest, PointZeroOnUpAdvancingTowardsSideAtFullWidth)
 {
     set_slot(0, Vec3{0.0f, 0.0f, 0.0f}, 0.025f, yAxis, xAxis);
     set_slot(1, Vec3{0.1f, 0.2f, 0.3f}, 0.05f, zAxis, yAxis);
-    ASSERT_EQ(paint_stroke_rings(brush, 8, directions, points), 8);
+    ASSERT_EQ(rings(8), 8);
     EXPECT_EQ(points[0][0].x, 0.0f);
     EXPECT_EQ(points[0][0].y, 0.025f);
     EXPECT_EQ(points[0][0].z, 0.0f);
@@ -129,7 +136,7 @@ TEST_F(RingTest, PointZeroOnUpAdvancingTowardsSideAtFullWidth)
 TEST_F(RingTest, ClosingGapIsWiderBecauseOfTheTurnLiteral)
 {
     set_slot(0, Vec3{0.0f, 0.0f, 0.0f}, 0.025f, yAxis, xAxis);
-    ASSERT_EQ(paint_stroke_rings(brush, 8, directions, points), 8);
+    ASSERT_EQ(rings(8), 8);
     const float step = std::acos(dot3(directions[0][0], directions[1][0]));
     const float closing = std::acos(dot3(directions[7][0], directions[0][0]));
     EXPECT_NEAR(step, 0.785f, 1e-3f);
@@ -141,7 +148,7 @@ TEST_F(RingTest, LastSlotWrapsToSlotZero)
     currentSlot = 7;
     set_slot(7, Vec3{0.5f, 0.0f, 0.0f}, 0.02f, yAxis, zAxis);
     set_slot(0, Vec3{0.0f, 0.5f, 0.0f}, 0.03f, xAxis, zAxis);
-    ASSERT_EQ(paint_stroke_rings(brush, 8, directions, points), 8);
+    ASSERT_EQ(rings(8), 8);
     EXPECT_FLOAT_EQ(points[0][0].y, 0.02f);
     EXPECT_FLOAT_EQ(points[0][1].x, 0.03f);
     EXPECT_FLOAT_EQ(points[0][1].y, 0.5f);
@@ -156,10 +163,10 @@ TEST_F(RingTest, FacetCountIsClampedAndNonPositiveDrawsNothing)
     const Case cases[] = {{1, 1}, {8, 8}, {20, 20}, {21, 20}, {1000, 20}, {0, 0}, {-3, 0}};
     set_slot(0, Vec3{0.0f, 0.0f, 0.0f}, 0.025f, yAxis, xAxis);
     for (const Case& c : cases) {
-        EXPECT_EQ(paint_stroke_rings(brush, c.n, directions, points), c.used) << "n " << c.n;
+        EXPECT_EQ(rings(c.n), c.used) << "n " << c.n;
     }
     // Twenty points cover the full turn of the 20-facet ring.
-    paint_stroke_rings(brush, 1000, directions, points);
+    rings(1000);
     EXPECT_NEAR(std::atan2(directions[19][0].x, directions[19][0].y), 6.28f * 19 / 20 - 6.2831853f,
                 1e-5f);
 }

@@ -1,13 +1,9 @@
-// The frame step and its update pass; see brush.h and advance.h.
-#include <GL/gl.h>
-
+// The update stage: one brush step at a time; see advance.h.
 #include <cmath>
 
 #include "common/vec_ops.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
-#include "painter/render/stroke.h"
-#include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
 
 static const float shortGradientSq = 0.01f;  // below this q is lifted by as much
@@ -16,7 +12,15 @@ static const float tintShare = 0.3f;         // brush tint in the stroke colour
 static const float sampleShare = 0.7f;       // scene colour in the stroke colour
 static const float halfWidth = 0.5f;         // ribbon spread to either side
 
-RibbonCorners ribbonCorners;
+// Scenes whose colour output depends on the position alone, in the
+// components they write (the others pass through): every catalogue scene.
+static const SceneFunction positionalColourScenes[] = {
+    sphere_scene,      cowboy_scene,    house_scene,   torus_scene,
+    two_toroids_scene, four_spheres_scene, cylinders_scene, blinn_scene,
+    chicken_scene,     head_scene,      face_scene,
+};
+static const int positionalColourSceneCount =
+    sizeof(positionalColourScenes) / sizeof(positionalColourScenes[0]);
 
 // v divided by its length, or by minDivisor when shorter: zero stays zero.
 static Vec3 unit_floored(const Vec3& v)
@@ -58,16 +62,18 @@ static void store_ribbon(const Brush& b, int cur, int nx, Vec3 corners[4], Vec3 
     normals[3] = far;
 }
 
-// One brush's step; c is the sample colour handed on between brushes.
-static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction scene, Rgba& c)
+// One brush's step from its four numbers; c is the sample colour handed on
+// between brushes.
+static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction scene,
+                          const UpdateDraws& draws, Rgba& c)
 {
     const Vec3 p0 = b.position[cur];
     Vec3 g;
     const float f = scene(p0, g, c);
 
-    b.orientation.x += paintParams.orientationJitter * random_signed();
-    b.orientation.y += paintParams.orientationJitter * random_signed();
-    b.orientation.z += paintParams.orientationJitter * random_signed();
+    b.orientation.x += paintParams.orientationJitter * draws.jitter[0];
+    b.orientation.y += paintParams.orientationJitter * draws.jitter[1];
+    b.orientation.z += paintParams.orientationJitter * draws.jitter[2];
     const float olen = vec_length(b.orientation);
     b.orientation = Vec3{b.orientation.x / olen, b.orientation.y / olen, b.orientation.z / olen};
 
@@ -87,7 +93,7 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     b.position[nx] = vec_add(p0, v);
     b.up[nx] = unit_floored(vec_cross(b.side[nx], v));
 
-    b.width[nx] = clamped_width(b.width[cur] + paintParams.widthRate * random_signed());
+    b.width[nx] = clamped_width(b.width[cur] + paintParams.widthRate * draws.width);
 
     if (paintParams.style == ribbon) {
         store_ribbon(b, cur, nx, ribbonCorners.positions[index], ribbonCorners.normals[index]);
@@ -99,30 +105,48 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     b.colour.a = tintShare * b.tint.a + sampleShare * c.a;
 }
 
+static UpdateDraws draw_one()
+{
+    UpdateDraws d;
+    d.jitter[0] = random_signed();
+    d.jitter[1] = random_signed();
+    d.jitter[2] = random_signed();
+    d.width = random_signed();
+    return d;
+}
+
 void update_brushes(int cur, int nx)
 {
     const SceneFunction scene = scene_function(paintParams.sceneId);
     Rgba c = fillColour;
     for (int i = 0; i < paintParams.brushCount; i++) {
-        advance_brush(brushes[i], i, cur, nx, scene, c);
+        const UpdateDraws draws = draw_one();
+        advance_brush(brushes[i], i, cur, nx, scene, draws, c);
     }
 }
 
-void frame_step()
+void draw_update_numbers(UpdateDraws draws[], int count)
 {
-    const int cur = currentSlot;
-    const int nx = (cur + 1) % paintParams.ringLength;
-    update_brushes(cur, nx);
+    for (int i = 0; i < count; i++) {
+        draws[i] = draw_one();
+    }
+}
 
-    apply_view_camera(paintFar);
-    for (int i = 0; i < paintParams.brushCount; i++) {
-        if (paintParams.style == ribbon) {
-            draw_shaded_quad(ribbonCorners.positions[i], ribbonCorners.normals[i], brushes[i].colour);
-        } else {
-            draw_paint_stroke(brushes[i], paintFacets);
+void update_brush_range(int first, int last, int cur, int nx, SceneFunction scene,
+                        const UpdateDraws draws[])
+{
+    Rgba c = fillColour;
+    for (int i = first; i < last; i++) {
+        advance_brush(brushes[i], i, cur, nx, scene, draws[i], c);
+    }
+}
+
+bool scene_colour_from_position(SceneFunction scene)
+{
+    for (int i = 0; i < positionalColourSceneCount; i++) {
+        if (positionalColourScenes[i] == scene) {
+            return true;
         }
     }
-    glPopMatrix();
-
-    currentSlot = nx;
+    return false;
 }

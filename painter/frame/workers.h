@@ -1,0 +1,39 @@
+// A small pool of worker threads, made once, that run the chunks of one job
+// at a time for the frame step.
+//
+// A job is a function called once for every chunk number 0 .. count - 1,
+// each call on some thread, in no fixed order; the chunks must not depend on
+// one another. start_chunks hands the chunks out and returns at once;
+// wait_chunk returns when a given chunk is done, running chunks itself in the
+// calling thread while the one it waits for has not been taken, so with one
+// thread every chunk runs in the caller, in order, as it is waited for. A
+// chunk's writes are visible to the caller once wait_chunk (or
+// chunk_finished returning true) has seen it done.
+//
+// Only one thread (the frame's) drives the pool, one job at a time: every
+// chunk of a job is waited for before the next start_chunks. The workers
+// sleep between jobs and are stopped and joined at process exit.
+#ifndef PAINTER_FRAME_WORKERS_H
+#define PAINTER_FRAME_WORKERS_H
+
+const int maxWorkerThreads = 16;  // threads in all, the calling thread included
+const int defaultThreadCap = 8;   // the default never uses more
+const int maxChunks = 1024;       // chunks of one job
+
+typedef void (*ChunkJob)(void* context, int chunk);
+
+// std::thread::hardware_concurrency() capped at defaultThreadCap, at least 1.
+int default_worker_threads();
+// Threads a job runs on, the calling thread included; 1 runs everything in
+// the calling thread. Clamped to 1 .. maxWorkerThreads. Not during a job.
+void set_worker_threads(int threads);
+int worker_threads();
+
+// Starts job(context, c) for c = 0 .. chunkCount - 1 (at most maxChunks).
+void start_chunks(ChunkJob job, void* context, int chunkCount);
+bool chunk_finished(int chunk);
+void wait_chunk(int chunk);
+// Waits for every chunk of the current job.
+void finish_chunks();
+
+#endif

@@ -1,0 +1,145 @@
+// The shading stage; see shade_stage.h.
+#include "painter/render/shade_stage.h"
+
+#include "painter/render/stroke.h"
+
+// The patch triangles of stroke.h, (0, 2, 3) and (0, 3, 1), each rotated to
+// (v1, v2, v0).
+static const int submittedCorners[2][3] = {{2, 3, 0}, {3, 1, 0}};
+static const int patchCorners = 4;
+
+// One shaded corner and what its shading would have printed.
+struct ShadedCorner {
+    Rgba colour;
+    CornerSums sums;
+    float length;   // the measured length of a normalised normal
+    bool floored;   // normalising it would have printed the length
+};
+
+static void add_note(StrokeNote notes[], int& count, int kind, float value)
+{
+    notes[count].kind = kind;
+    notes[count].value = value;
+    count++;
+}
+
+static void add_sum_notes(const ShadedCorner& corner, StrokeNote notes[], int& count)
+{
+    if (reports_addcos(corner.sums)) {
+        add_note(notes, count, addcosNote, corner.sums.addcos);
+    }
+    if (reports_addspec(corner.sums)) {
+        add_note(notes, count, addspecNote, corner.sums.addspec);
+    }
+}
+
+// The two triangles of one patch, its corners in the ribbon layout.
+static void store_patch(const Vec3* const positions[patchCorners],
+                        const ShadedCorner* const corners[patchCorners], Vec3* outPositions,
+                        Rgba* outColours)
+{
+    int v = 0;
+    for (int t = 0; t < 2; t++) {
+        for (int i = 0; i < 3; i++, v++) {
+            const int k = submittedCorners[t][i];
+            outPositions[v] = *positions[k];
+            outColours[v] = corners[k]->colour;
+        }
+    }
+}
+
+static void shade_ribbon(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base,
+                         float opacity, Vec3* outPositions, Rgba* outColours, StrokeNote notes[],
+                         int& noteCount)
+{
+    ShadedCorner shaded[patchCorners];
+    const Vec3* p[patchCorners];
+    const ShadedCorner* s[patchCorners];
+    for (int k = 0; k < patchCorners; k++) {
+        shaded[k].colour = shade_corner_silent(normals[k], base, opacity, shaded[k].sums);
+        add_sum_notes(shaded[k], notes, noteCount);
+        p[k] = &positions[k];
+        s[k] = &shaded[k];
+    }
+    store_patch(p, s, outPositions, outColours);
+}
+
+// The tube of draw_paint_stroke. Its facets share their corners, so each
+// ring point is normalised and shaded once; the notes repeat per facet as
+// the facet-by-facet drawing prints them.
+static void shade_tube(const Brush& brush, const StrokeFrame& frame, Vec3* outPositions,
+                       Rgba* outColours, StrokeNote notes[], int& noteCount)
+{
+    Vec3 directions[maxFacets][2];
+    Vec3 points[maxFacets][2];
+    const int n = paint_stroke_rings(brush, paintFacets, frame.from, frame.to, directions, points);
+    ShadedCorner shaded[maxFacets][2];
+    for (int i = 0; i < n; i++) {
+        for (int e = 0; e < 2; e++) {
+            ShadedCorner& s = shaded[i][e];
+            Vec3 unit = directions[i][e];
+            s.floored = normalize3_silent(unit, s.length);
+            s.colour = shade_corner_silent(unit, brush.colour, frame.opacity, s.sums);
+        }
+    }
+    for (int i = 0; i < n; i++) {
+        const int j = (i + 1) % n;
+        // Facet (a, b, c, d) = (P[i][0], P[i][1], P[j][1], P[j][0]) in the
+        // ribbon layout: corner 0 a, 1 d, 2 b, 3 c.
+        const Vec3* p[patchCorners] = {&points[i][0], &points[j][0], &points[i][1], &points[j][1]};
+        const ShadedCorner* s[patchCorners] = {&shaded[i][0], &shaded[j][0], &shaded[i][1],
+                                               &shaded[j][1]};
+        for (int k = 0; k < patchCorners; k++) {
+            if (s[k]->floored) {
+                add_note(notes, noteCount, shortLengthNote, s[k]->length);
+            }
+        }
+        for (int k = 0; k < patchCorners; k++) {
+            add_sum_notes(*s[k], notes, noteCount);
+        }
+        store_patch(p, s, outPositions + 6 * i, outColours + 6 * i);
+    }
+}
+
+int stroke_vertices(int style)
+{
+    return style == ribbon ? ribbonStrokeVertices : paintStrokeVertices;
+}
+
+void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,
+                        const StrokeFrame& frame, StrokeBatch& batch)
+{
+    const int perBrush = stroke_vertices(frame.style);
+    for (int b = first; b < last; b++) {
+        Vec3* positions = batch.positions + b * perBrush;
+        Rgba* colours = batch.colours + b * perBrush;
+        int& noteCount = batch.noteCounts[b];
+        noteCount = 0;
+        if (frame.style == ribbon) {
+            shade_ribbon(corners.positions[b], corners.normals[b], brushes[b].colour, frame.opacity,
+                         positions, colours, batch.notes[b], noteCount);
+        } else {
+            shade_tube(brushes[b], frame, positions, colours, batch.notes[b], noteCount);
+        }
+    }
+}
+
+void print_stroke_notes(const StrokeBatch& batch, int first, int last)
+{
+    for (int b = first; b < last; b++) {
+        for (int k = 0; k < batch.noteCounts[b]; k++) {
+            const StrokeNote& note = batch.notes[b][k];
+            switch (note.kind) {
+            case shortLengthNote:
+                report_short_length(note.value);
+                break;
+            case addcosNote:
+                report_addcos(note.value);
+                break;
+            case addspecNote:
+                report_addspec(note.value);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,67 @@
+// The shading stage of the frame: every brush's stroke shaded into vertex and
+// colour arrays, with no OpenGL, ready to be drawn as GL_TRIANGLES.
+//
+// Brush b's vertices start at b * stroke_vertices(style): a ribbon is its two
+// triangles (6 vertices), a tube paintFacets facets of two triangles each
+// (6 * paintFacets vertices), in the order the immediate-mode strokes of
+// stroke.h draw them. Every triangle (v0, v1, v2) of those strokes is stored
+// as (v1, v2, v0): drawn from arrays in that rotation it rasterises exactly as
+// the immediate-mode polygon does. The colours are those the immediate-mode
+// strokes compute, bit for bit.
+//
+// The lines the immediate-mode strokes would print ("sqrt=%f \n",
+// "addcos=%f \n", "addspec=%f \n") are kept as notes per brush, in the order
+// they would appear, and printed later by print_stroke_notes. Shading a range
+// writes only that range's vertices, colours and notes, so disjoint ranges
+// may be shaded at the same time on different threads.
+#ifndef PAINTER_RENDER_SHADE_STAGE_H
+#define PAINTER_RENDER_SHADE_STAGE_H
+
+#include "common/vec3.h"
+#include "painter/brush/brush.h"
+
+const int ribbonStrokeVertices = 6;
+const int paintStrokeVertices = 6 * paintFacets;
+const int maxStrokeVertices = paintStrokeVertices;  // per brush, either style
+// Per facet: four normalisations, then two sums for each of four corners.
+const int maxStrokeNotes = 12 * paintFacets;
+
+enum StrokeNoteKind {
+    shortLengthNote,  // "sqrt=%f \n"
+    addcosNote,       // "addcos=%f \n"
+    addspecNote       // "addspec=%f \n"
+};
+
+struct StrokeNote {
+    int kind;     // a StrokeNoteKind
+    float value;  // the number printed
+};
+
+// One frame's shaded strokes, sized for the full brush capacity.
+struct StrokeBatch {
+    Vec3 positions[maxBrushes * maxStrokeVertices];
+    Rgba colours[maxBrushes * maxStrokeVertices];
+    int noteCounts[maxBrushes];
+    StrokeNote notes[maxBrushes][maxStrokeNotes];
+};
+
+// What every stroke of one frame is shaded with.
+struct StrokeFrame {
+    int style;      // a StrokeStyle
+    int from;       // slot of end 0 (the frame's current slot)
+    int to;         // slot of end 1 (the next slot)
+    float opacity;  // alpha of every vertex
+};
+
+// Vertices of one brush's stroke in the given style.
+int stroke_vertices(int style);
+
+// Shades the strokes of brushes first .. last - 1 into batch: ribbons from
+// their corners in ribbonCorners and their colour, tubes from their rings.
+void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,
+                        const StrokeFrame& frame, StrokeBatch& batch);
+
+// Prints the notes of brushes first .. last - 1, brush by brush.
+void print_stroke_notes(const StrokeBatch& batch, int first, int last);
+
+#endif

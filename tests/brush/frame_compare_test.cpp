@@ -1,0 +1,186 @@
+// The frame step's three stages against its immediate-mode reference in a
+// real window: the same frames painted both ways leave the same pixels, the
+// same depth buffer, the same standard output, the same brushes and the same
+// random source, bit for bit. Both styles, three scenes (two of them writing
+// only red, green and blue), one thread and several.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/random.h"
+#include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"
+#include "painter/render/view.h"
+#include "painter/scenes/scenes.h"
+
+namespace {
+
+const int width = 800;
+const int height = 800;
+const int frames = 12;  // past one turn of the history ring
+
+struct CompareCase {
+    const char* name;
+    int sceneId;
+    int style;
+    int brushCount;
+    int mosaic;
+    int threads;
+};
+
+const CompareCase compareCases[] = {
+    {"FaceRibbon", faceSceneId, ribbon, 4000, 0, 8},
+    {"FacePaint", faceSceneId, paint, 4000, 0, 8},
+    {"HouseRibbonMosaic", houseSceneId, ribbon, 3000, 1, 8},
+    {"HousePaint", houseSceneId, paint, 2000, 0, 5},
+    {"CylindersRibbon", cylindersSceneId, ribbon, 2500, 0, 16},
+    {"CylindersPaint", cylindersSceneId, paint, 1500, 0, 8},
+    {"FaceRibbonOneThread", faceSceneId, ribbon, 1000, 0, 1},
+    {"CylindersPaintOneThread", cylindersSceneId, paint, 700, 0, 1},
+};
+
+struct Outcome {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned int> depth;
+    std::string printed;
+    std::vector<Brush> brushes;
+    unsigned int randomState;
+    int currentSlot;
+};
+
+void start(const CompareCase& c)
+{
+    reset_random();
+    memset(brushes, 0, sizeof brushes);
+    paintParams = defaultPaintParams;
+    paintParams.sceneId = c.sceneId;
+    paintParams.style = c.style;
+    paintParams.brushCount = c.brushCount;
+    paintParams.mosaic = c.mosaic;
+    paintParams.widthSwing = 0.01f;
+    paintParams.widthRate = 0.004f;
+    paintParams.opacity = 0.8f;
+    viewParams = defaultViewParams;
+    seed_brushes(true);
+    // Start normals longer than one: the first ribbons report their sums.
+    for (int b = 0; b < c.brushCount; b++) {
+        brushes[b].normal[0] = Vec3{-1.5f, 0.2f * (b % 7), 0.9f};
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+Outcome paint_frames(const CompareCase& c, int emission)
+{
+    start(c);
+    set_frame_emission(emission);
+    set_frame_threads(c.threads);
+    testing::internal::CaptureStdout();
+    for (int f = 0; f < frames; f++) {
+        glPushMatrix();
+        frame_step();
+        glPopMatrix();
+    }
+    glFinish();
+    Outcome o;
+    o.printed = testing::internal::GetCapturedStdout();
+    o.pixels.resize(width * height * 4);
+    o.depth.resize(width * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, o.pixels.data());
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, o.depth.data());
+    o.brushes.assign(brushes, brushes + c.brushCount);
+    o.randomState = random_state();
+    o.currentSlot = currentSlot;
+    set_frame_emission(arrayEmission);
+    return o;
+}
+
+long count_differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    long n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        n += memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+long count_differences(const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+{
+    long n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        n += a[i] != b[i] ? 1 : 0;
+    }
+    return n;
+}
+
+class FrameCompareTest : public ::testing::TestWithParam<CompareCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool open = false;
+        if (open) {
+            return;
+        }
+        int argc = 1;
+        char name[] = "frame_compare_test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
+        glutInitWindowSize(width, height);
+        glutCreateWindow("frame compare");
+        glutDisplayFunc([] {});
+        for (int i = 0; i < 5; i++) {
+            glutMainLoopEvent();
+        }
+        // The painter's fixed state.
+        const float* bg = defaultViewParams.background;
+        glClearColor(bg[0], bg[1], bg[2], 0.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        glViewport(0, 0, width, height);
+        open = true;
+    }
+};
+
+TEST_P(FrameCompareTest, ArraysPaintExactlyWhatImmediateModePaints)
+{
+    const CompareCase& c = GetParam();
+    const int threads = frame_threads();
+    const Outcome reference = paint_frames(c, immediateEmission);
+    const Outcome staged = paint_frames(c, arrayEmission);
+    set_frame_threads(threads);
+
+    // Not an empty comparison: paint reached the window and lines were printed.
+    std::vector<unsigned char> blank(reference.pixels.size());
+    const unsigned char bg[4] = {static_cast<unsigned char>(reference.pixels[0]),
+                                 reference.pixels[1], reference.pixels[2], reference.pixels[3]};
+    for (size_t i = 0; i < blank.size(); i++) {
+        blank[i] = bg[i % 4];
+    }
+    EXPECT_GT(count_differences(reference.pixels, blank), 20000);
+    EXPECT_NE(reference.printed, "");
+
+    EXPECT_EQ(count_differences(reference.pixels, staged.pixels), 0);
+    EXPECT_EQ(count_differences(reference.depth, staged.depth), 0);
+    EXPECT_TRUE(reference.printed == staged.printed)
+        << "printed " << reference.printed.size() << " and " << staged.printed.size()
+        << " bytes";
+    EXPECT_EQ(memcmp(reference.brushes.data(), staged.brushes.data(),
+                     reference.brushes.size() * sizeof(Brush)),
+              0);
+    EXPECT_EQ(reference.randomState, staged.randomState);
+    EXPECT_EQ(reference.currentSlot, staged.currentSlot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameCompareTest, ::testing::ValuesIn(compareCases),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

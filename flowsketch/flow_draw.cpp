@@ -2,10 +2,13 @@
 #include "flowsketch/flow_draw.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
 #include "flowsketch/flow_field.h"
+
+static const double viewHalfSize = 0.5;  // the view spans -0.5 .. 0.5 on both axes
 
 const float markerCos = static_cast<float>(std::cos(markerStepAngle));
 const float markerSin = static_cast<float>(std::sin(markerStepAngle));
@@ -42,4 +45,29 @@ void draw_trajectory_store()
         }
         glEnd();
     }
+}
+
+void set_sketch_gl_state()
+{
+    glClearColor(backgroundColour.r, backgroundColour.g, backgroundColour.b, backgroundColour.a);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+}
+
+void set_sketch_view(int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    gluOrtho2D(-viewHalfSize, viewHalfSize, -viewHalfSize, viewHalfSize);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void draw_sketch()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushMatrix();
+    draw_trajectory_store();
+    glPopMatrix();
 }

@@ -1,11 +1,16 @@
-// Drawing of flowsketch's picture in OpenGL immediate mode.
+// Drawing of flowsketch's picture in OpenGL immediate mode, shared by the
+// window and the headless renderer; nothing here knows where it draws.
 //
-// draw_circle emits one GL_LINE_LOOP of markerVertexCount vertices in the
+// set_sketch_gl_state and set_sketch_view set up what both front ends draw
+// with: the background as clear colour, no depth test, no lighting, and the
+// view that maps -0.5 .. 0.5 on both axes onto the whole width x height
+// drawable (stretched when it is not square). draw_sketch clears and draws
+// the whole store. draw_circle emits one GL_LINE_LOOP of markerVertexCount vertices in the
 // current colour, counter-clockwise from angle 0, each turned from the last by
 // markerCos and markerSin (the cosine and sine of markerStepAngle, worked out
 // once before main runs). draw_trajectory_store draws every stored trajectory
-// in store order: its start marker, then its polyline. Both draw in whatever
-// projection and model-view matrices are current and change neither.
+// in store order: its start marker, then its polyline. These two draw in
+// whatever projection and model-view matrices are current and change neither.
 #ifndef FLOWSKETCH_FLOW_DRAW_H
 #define FLOWSKETCH_FLOW_DRAW_H
 
@@ -15,6 +20,7 @@ const int markerVertexCount = 32;     // vertices of a start marker
 const double markerStepAngle = 0.19635;  // radians between marker vertices
 const float markerRadius = 0.003f;    // start marker radius in view units
 
+const Rgba backgroundColour = {0.7f, 0.8f, 0.8f, 0.0f};  // clear colour
 const Rgba markerColour = {0.7f, 0.1f, 0.1f, 1.0f};
 const Rgba trajectoryColour = {0.4f, 0.6f, 0.6f, 1.0f};
 
@@ -28,5 +34,16 @@ void rotate_vector_2d(float& u, float& v, float c, float s);
 void draw_circle(float cx, float cy, float r);
 
 void draw_trajectory_store();
+
+// Clear colour backgroundColour; depth test and lighting off.
+void set_sketch_gl_state();
+
+// Viewport over the whole width x height drawable; projection the view
+// square -0.5 .. 0.5 (gluOrtho2D); model-view the identity.
+void set_sketch_view(int width, int height);
+
+// One redraw: clear the colour, depth and stencil buffers, then every stored
+// trajectory.
+void draw_sketch();
 
 #endif

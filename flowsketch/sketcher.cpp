@@ -10,7 +10,6 @@
 #include "flowsketch/flow_field.h"
 
 static const unsigned char escapeKey = 27;
-static const double viewHalfSize = 0.5;   // the view spans -0.5 .. 0.5 on both axes
 static const char functionsLabel[] = "Functions";
 static const char exitLabel[] = "[Esc] Exit";
 
@@ -19,14 +18,6 @@ const char windowTitle[] = "STATIC";
 int windowWidth = 800;
 int windowHeight = 800;
 int lastTraceTime = 0;
-
-void draw_sketch()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glPushMatrix();
-    draw_trajectory_store();
-    glPopMatrix();
-}
 
 static void display()
 {
@@ -38,12 +29,7 @@ static void reshape(int w, int h)
 {
     windowWidth = w;
     windowHeight = h;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glViewport(0, 0, w, h);
-    gluOrtho2D(-viewHalfSize, viewHalfSize, -viewHalfSize, viewHalfSize);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    set_sketch_view(w, h);
 }
 
 bool trace_when_due(int now)
@@ -122,9 +108,7 @@ void create_menus()
 
 void init_gl_state()
 {
-    glClearColor(backgroundColour.r, backgroundColour.g, backgroundColour.b, backgroundColour.a);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    set_sketch_gl_state();
 }
 
 void start_trace_clock()

@@ -5,16 +5,16 @@
 // stretched when the window is not square. The idle callback traces one more
 // trajectory and requests a redisplay at most once every traceInterval ms;
 // the display callback redraws the whole store into the back buffer and
-// swaps. The Esc key exits with status 0, the menu's exit entry with 1.
+// swaps. The Esc key exits with status 0, the menu's exit entry with 1. The
+// drawing itself, draw_sketch included, is flow_draw.h's, shared with the
+// headless renderer.
 #ifndef FLOWSKETCH_SKETCHER_H
 #define FLOWSKETCH_SKETCHER_H
 
-#include "common/vec3.h"
+#include "flowsketch/flow_draw.h"
 
 const int traceInterval = 20;    // ms between two traced trajectories, at least
 const int exitMenuValue = 999;   // value of the "[Esc] Exit" entry
-
-const Rgba backgroundColour = {0.7f, 0.8f, 0.8f, 0.0f};
 
 extern const char windowTitle[];
 
@@ -26,6 +26,7 @@ extern int lastTraceTime;  // GLUT elapsed ms of the last idle tick that traced
 void open_window();
 // Builds the "Functions" sub-menu and the main menu on the right button.
 void create_menus();
+// The window's OpenGL state: set_sketch_gl_state.
 void init_gl_state();
 // Starts the trace clock: lastTraceTime = GLUT elapsed time.
 void start_trace_clock();
@@ -35,8 +36,5 @@ void start_trace_clock();
 // trajectory (none once the store is full) and returns true, meaning a
 // redisplay is due; otherwise changes nothing and returns false.
 bool trace_when_due(int now);
-
-// One redraw without the swap: clear, then every stored trajectory.
-void draw_sketch();
 
 #endif

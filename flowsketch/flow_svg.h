@@ -1,0 +1,25 @@
+// The trajectory store as an SVG picture: the window's drawing as vectors,
+// so it scales without loss.
+//
+// One <svg> element of width x height pixels whose viewBox is the view square
+// -0.5 .. 0.5 on both axes, stretched over the whole picture as the window
+// stretches it (preserveAspectRatio="none"). First a <rect> over the whole
+// view in backgroundColour, then a group that flips y, so y grows upwards as
+// in the window and the stored coordinates are written as they are, holding
+// for each stored trajectory, in store order, its start marker, a <circle> of
+// radius markerRadius around point 0 in markerColour, and its <polyline>
+// through its pointCount points in trajectoryColour. Both are unfilled and
+// stroked one pixel of the shorter side wide at the picture's own size, as
+// OpenGL draws lines; they scale with the picture. Coordinates have 7
+// significant digits; colours are the 8-bit values the window shows.
+//
+// Written through write_file_atomically: on failure false, error filled, and
+// whatever was at path before is kept.
+#ifndef FLOWSKETCH_FLOW_SVG_H
+#define FLOWSKETCH_FLOW_SVG_H
+
+#include "common/image_file.h"
+
+bool save_sketch_svg(const char* path, int width, int height, FileError* error);
+
+#endif

@@ -1,0 +1,249 @@
+// Options of flowsketch-render; see render_options.h.
+//
+// CLI11 reads the command line into strings and prints --help; every value
+// is then checked here, so each bad one gets its own message. CLI11 reports
+// its own errors by throwing; that stays inside parse_render_options.
+#include "flowsketch/render_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "flowsketch/flow_field.h"
+
+static const char defaultField[] = "Four Circles";
+static const char defaultTrajectories[] = "500";
+static const char defaultSize[] = "800";
+static const char defaultSeed[] = "1";
+static const unsigned long long maxSeed = 4294967295ull;  // the state is a 32-bit word
+static const int maxPictureSide = 1000000;                // pixels, before the driver's own limit
+
+// Output extensions, matched without regard to case.
+struct FormatName {
+    const char* extension;
+    OutputFormat format;
+};
+static const FormatName formatNames[] = {
+    {".png", pngOutput},
+    {".ppm", ppmOutput},
+    {".svg", svgOutput},
+};
+
+// The option's strings as typed.
+struct OptionText {
+    std::string field = defaultField;
+    std::string trajectories = defaultTrajectories;
+    std::string size = defaultSize;
+    std::string seed = defaultSeed;
+    std::string output;
+    bool outputGiven = false;
+    bool quiet = false;
+};
+
+static void usage_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints "flowsketch-render: " and the message as one line on stderr.
+static void usage_error(const char* format, ...)
+{
+    fprintf(stderr, "%s: ", renderProgramName);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+}
+
+// A whole decimal number of digits only, no sign or blanks, at most max.
+static bool parse_whole(const char* text, unsigned long long max, unsigned long long* value)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    unsigned long long result = 0;
+    for (const char* p = text; *p != '\0'; p++) {
+        if (!isdigit(static_cast<unsigned char>(*p))) {
+            return false;
+        }
+        result = result * 10 + static_cast<unsigned long long>(*p - '0');
+        if (result > max) {
+            return false;
+        }
+    }
+    *value = result;
+    return true;
+}
+
+int field_from_text(const char* text)
+{
+    unsigned long long number = 0;
+    if (parse_whole(text, flowFieldCount - 1, &number)) {
+        return static_cast<int>(number);
+    }
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) {
+        length--;
+    }
+    for (int field = 0; field < flowFieldCount; field++) {
+        const char* label = flowFieldLabels[field];
+        if (strlen(label) == length && strncasecmp(label, text, length) == 0) {
+            return field;
+        }
+    }
+    return -1;
+}
+
+// "N" for N x N or "WxH", each side 1 .. maxPictureSide.
+static bool parse_size(const char* text, int* width, int* height)
+{
+    std::string sides = text;
+    size_t cross = sides.find_first_of("xX");
+    std::string first = sides.substr(0, cross);
+    std::string second = cross == std::string::npos ? first : sides.substr(cross + 1);
+    unsigned long long w = 0;
+    unsigned long long h = 0;
+    if (!parse_whole(first.c_str(), maxPictureSide, &w) || !parse_whole(second.c_str(), maxPictureSide, &h) ||
+        w == 0 || h == 0) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+static bool format_from_name(const char* name, OutputFormat* format)
+{
+    size_t length = strlen(name);
+    for (const FormatName& entry : formatNames) {
+        size_t extension = strlen(entry.extension);
+        if (length >= extension && strcasecmp(name + length - extension, entry.extension) == 0) {
+            *format = entry.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The default output name: the field's label in lower case, blanks as
+// hyphens, then ".png".
+static void default_output(int field, char* path)
+{
+    const char* label = flowFieldLabels[field];
+    size_t i = 0;
+    for (; label[i] != '\0'; i++) {
+        char c = static_cast<char>(tolower(static_cast<unsigned char>(label[i])));
+        path[i] = c == ' ' ? '-' : c;
+    }
+    strcpy(path + i, ".png");
+}
+
+// Checks each string and fills options; prints the message of the first bad one.
+static bool check_options(const OptionText& text, RenderOptions* options)
+{
+    unsigned long long number = 0;
+    options->field = field_from_text(text.field.c_str());
+    if (options->field < 0) {
+        usage_error("--field: no field \"%s\"; give a menu label such as \"Four Circles\" or a number 0 to %d",
+                    text.field.c_str(), flowFieldCount - 1);
+        return false;
+    }
+    if (!parse_whole(text.trajectories.c_str(), maxTrajectories, &number) || number == 0) {
+        usage_error("--trajectories: \"%s\" is not a whole number from 1 to %d", text.trajectories.c_str(),
+                    maxTrajectories);
+        return false;
+    }
+    options->trajectories = static_cast<int>(number);
+    if (!parse_size(text.size.c_str(), &options->width, &options->height)) {
+        usage_error("--size: \"%s\" is not N or WxH with sides from 1 to %d pixels", text.size.c_str(),
+                    maxPictureSide);
+        return false;
+    }
+    if (!parse_whole(text.seed.c_str(), maxSeed, &number)) {
+        usage_error("--seed: \"%s\" is not a whole number from 0 to %llu", text.seed.c_str(), maxSeed);
+        return false;
+    }
+    options->seed = static_cast<unsigned int>(number);
+    if (!text.outputGiven) {
+        default_output(options->field, options->outputPath);
+    } else if (text.output.size() < static_cast<size_t>(maxOutputPath)) {
+        strcpy(options->outputPath, text.output.c_str());
+    } else {
+        usage_error("-o: the name is longer than %d bytes", maxOutputPath - 1);
+        return false;
+    }
+    if (!format_from_name(options->outputPath, &options->format)) {
+        usage_error("-o: \"%s\" does not end in .png, .ppm or .svg", options->outputPath);
+        return false;
+    }
+    options->quiet = text.quiet;
+    return true;
+}
+
+static void add_options(CLI::App& app, OptionText& text)
+{
+    std::string labels;
+    for (int field = 0; field < flowFieldCount; field++) {
+        labels += std::to_string(field) + " " + flowFieldLabels[field] + (field + 1 < flowFieldCount ? ", " : "");
+    }
+    app.add_option("--field", text.field, "the field, by menu label (any case) or number: " + labels)
+        ->type_name("LABEL")
+        ->default_str(defaultField);
+    app.add_option("--trajectories", text.trajectories, "trajectories traced and drawn, 1 to 500")
+        ->type_name("N")
+        ->default_str(defaultTrajectories);
+    app.add_option("--size", text.size,
+                   "picture size in pixels, N for N x N or WxH; up to the driver's largest framebuffer for "
+                   ".png and .ppm")
+        ->type_name("N|WxH")
+        ->default_str(defaultSize);
+    app.add_option("--seed", text.seed, "initial state of the random source; 1 draws the window's sequence")
+        ->type_name("N")
+        ->default_str(defaultSeed);
+    app.add_option("-o", text.output, "output file, .png, .ppm or .svg; named after the field by default")
+        ->type_name("FILE")
+        ->default_str("four-circles.png");
+    app.add_flag("--quiet", text.quiet, "no summary line on stdout");
+    for (CLI::Option* option : app.get_options()) {
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+}
+
+int parse_render_options(int argc, char** argv, RenderOptions* options)
+{
+    CLI::App app("flowsketch-render: draws flowsketch's picture into a file, with no window and no X server.",
+                 renderProgramName);
+    OptionText text;
+    add_options(app, text);
+    app.allow_extras();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        fprintf(stderr, "%s: %s\n", renderProgramName, error.what());
+        return usageStatus;
+    }
+    text.outputGiven = app.count("-o") > 0;
+    std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        const char* extra = extras[0].c_str();
+        usage_error("%s \"%s\"", extra[0] == '-' ? "unknown option" : "unexpected argument", extra);
+        return usageStatus;
+    }
+    return check_options(text, options) ? parsedOptions : usageStatus;
+}
+
+bool check_size_limit(const RenderOptions& options, int limit)
+{
+    if (options.width <= limit && options.height <= limit) {
+        return true;
+    }
+    fprintf(stderr, "%s: --size: %d x %d is beyond the driver's largest framebuffer, %d x %d\n",
+            renderProgramName, options.width, options.height, limit, limit);
+    return false;
+}

@@ -1,0 +1,149 @@
+// flowsketch-render's PNG against the real flowsketch window in the virtual
+// X server: the same trajectories drawn by the window (set up as the program
+// sets it up, read back before the swap) and by the renderer (a subprocess
+// with DISPLAY unset) give the same pixels, every one of them.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/image_file.h"
+#include "common/random.h"
+#include "flowsketch/flow_draw.h"
+#include "flowsketch/flow_field.h"
+#include "flowsketch/sketcher.h"
+#include "tests/flowsketch/run_program.h"
+
+#ifndef FLOWSKETCH_RENDER_BINARY
+#error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"
+#endif
+
+namespace {
+
+const int holdClock = 1 << 30;  // lastTraceTime this far ahead keeps idle from tracing
+
+void pump(int rounds)
+{
+    for (int i = 0; i < rounds; i++) {
+        glutMainLoopEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+class RenderWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        int argc = 1;
+        char name[] = "render_window_test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        open_window();
+        create_menus();
+        init_gl_state();
+        set_field_parameters();
+        start_trace_clock();
+        pump(20);
+    }
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/render_window_test.XXXXXX";
+        char* made = mkdtemp(name);
+        ASSERT_NE(made, nullptr);
+        dir = made;
+        lastTraceTime = glutGet(GLUT_ELAPSED_TIME) + holdClock;
+    }
+
+    void TearDown() override
+    {
+        unlink((dir + "/window.png").c_str());
+        rmdir(dir.c_str());
+    }
+
+    static void resize_window(int width, int height)
+    {
+        glutReshapeWindow(width, height);
+        for (int i = 0; i < 400 && (windowWidth != width || windowHeight != height); i++) {
+            pump(1);
+        }
+        ASSERT_EQ(windowWidth, width);
+        ASSERT_EQ(windowHeight, height);
+    }
+
+    // The display callback's picture, read before the swap, top row first.
+    static std::vector<unsigned char> window_pixels()
+    {
+        draw_sketch();
+        glFinish();
+        const size_t rowBytes = static_cast<size_t>(windowWidth) * 3;
+        std::vector<unsigned char> bottomUp(rowBytes * windowHeight);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+        std::vector<unsigned char> topDown(bottomUp.size());
+        for (int y = 0; y < windowHeight; y++) {
+            std::copy_n(&bottomUp[(windowHeight - 1 - y) * rowBytes], rowBytes, &topDown[y * rowBytes]);
+        }
+        return topDown;
+    }
+
+    std::string dir;
+};
+
+TEST_F(RenderWindowTest, RendererPngEqualsTheWindowAfterTheSameTrajectories)
+{
+    struct Case {
+        FlowFieldId field;
+        int trajectories;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {fourCirclesField, 500, 800, 800},  // the window's default picture
+        {squareField, 37, 800, 800},
+        {noname1Field, 120, 800, 800},
+        {parabolaField, 60, 600, 300},      // stretched as a resized window is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(flowFieldLabels[c.field]);
+        resize_window(c.width, c.height);
+        reset_random();
+        select_flow_field(c.field);
+        for (int i = 0; i < c.trajectories; i++) {
+            trace_trajectory();
+        }
+        std::vector<unsigned char> window = window_pixels();
+
+        std::string png = dir + "/window.png";
+        std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ProgramRun run = run_program({FLOWSKETCH_RENDER_BINARY, "--field", std::to_string(c.field), "--trajectories",
+                                      std::to_string(c.trajectories), "--size", size, "-o", png, "--quiet"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        FileError error;
+        ASSERT_TRUE(load_png_rgb(png.c_str(), &pixels, &width, &height, &error)) << error.reason;
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        int differing = 0;
+        int drawn = 0;
+        const unsigned char background[3] = {178, 204, 204};
+        for (size_t i = 0; i < window.size(); i += 3) {
+            bool same = window[i] == pixels[i] && window[i + 1] == pixels[i + 1] && window[i + 2] == pixels[i + 2];
+            differing += same ? 0 : 1;
+            drawn += std::equal(background, background + 3, &window[i]) ? 0 : 1;
+        }
+        free(pixels);
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 1000);  // the comparison is of a real picture
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Runs a program as a subprocess for the renderer tests: DISPLAY unset,
+// optionally in another working directory, with one more environment
+// variable, under a file-size limit or as an unprivileged user; gives back its
+// exit status and what it printed.
+#ifndef TESTS_FLOWSKETCH_RUN_PROGRAM_H
+#define TESTS_FLOWSKETCH_RUN_PROGRAM_H
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;  // exit status; -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct RunSetting {
+    std::string workDir;        // empty: the test's own
+    std::string environment;    // "NAME=value" to add, or empty
+    long fileSizeLimit = -1;    // bytes, RLIMIT_FSIZE; -1: none
+    uid_t user = 0;             // 0: as the test runs; else setuid to it
+};
+
+// In the child, after fork: the settings, then exec; exits 127 on failure.
+inline void exec_child(const std::vector<std::string>& args, const RunSetting& setting, int outFd, int errFd)
+{
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    unsetenv("DISPLAY");
+    if (!setting.environment.empty()) {
+        putenv(const_cast<char*>(setting.environment.c_str()));
+    }
+    if (!setting.workDir.empty() && chdir(setting.workDir.c_str()) != 0) {
+        _exit(127);
+    }
+    if (setting.fileSizeLimit >= 0) {
+        rlimit limit = {static_cast<rlim_t>(setting.fileSizeLimit), static_cast<rlim_t>(setting.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setting.user != 0 && (setgid(setting.user) != 0 || setuid(setting.user) != 0)) {
+        _exit(127);
+    }
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Reads both pipes until the child closes them.
+inline void drain(int outFd, int errFd, ProgramRun& run)
+{
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(got));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                open--;
+            }
+        }
+    }
+}
+
+inline ProgramRun run_program(const std::vector<std::string>& args, const RunSetting& setting = RunSetting())
+{
+    ProgramRun run;
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        return run;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        exec_child(args, setting, outPipe[1], errPipe[1]);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    drain(outPipe[0], errPipe[0], run);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+#endif

@@ -80,13 +80,14 @@ static bool parse_whole(const char* text, unsigned long long max, unsigned long 
 
 int field_from_text(const char* text)
 {
-    unsigned long long number = 0;
-    if (parse_whole(text, flowFieldCount - 1, &number)) {
-        return static_cast<int>(number);
-    }
     size_t length = strlen(text);
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) {
         length--;
+    }
+    std::string trimmed(text, length);
+    unsigned long long number = 0;
+    if (parse_whole(trimmed.c_str(), flowFieldCount - 1, &number)) {
+        return static_cast<int>(number);
     }
     for (int field = 0; field < flowFieldCount; field++) {
         const char* label = flowFieldLabels[field];

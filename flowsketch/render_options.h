@@ -37,7 +37,8 @@ struct RenderOptions {
 int parse_render_options(int argc, char** argv, RenderOptions* options);
 
 // The field whose menu label matches text (any case, trailing blanks
-// ignored) or whose number 0..8 text is; -1 for none.
+// ignored) or whose number 0..8 text is (trailing blanks ignored too); -1
+// for none.
 int field_from_text(const char* text);
 
 // False, with the one-line message printed, when either side of the picture

@@ -16,6 +16,7 @@ static const int requestedMinor = 1;
 static const int clipControlMajor = 4;  // glClipControl is core from OpenGL 4.5
 static const int clipControlMinor = 5;
 static const int fboMajor = 3;          // framebuffer objects are core from OpenGL 3.0
+static const int maxPendingErrors = 16;  // earlier GL errors cleared before the framebuffer is made
 static const GLenum depthFormats[] = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24};
 
 static EGLDisplay eglDisplay = EGL_NO_DISPLAY;
@@ -340,7 +341,7 @@ bool create_framebuffer(int width, int height, GlContextError* error)
                     limit);
         return false;
     }
-    while (glGetError() != GL_NO_ERROR) {
+    for (int i = 0; i < maxPendingErrors && glGetError() != GL_NO_ERROR; i++) {
     }
     genFramebuffers(1, &framebuffer);
     genRenderbuffers(1, &colourBuffer);

@@ -244,7 +244,7 @@ TEST_F(RenderTest, FieldsMatchByLabelOrNumberAndNameTheDefaultFile)
          "four-circles.png: 64 x 64 PNG, 3 trajectories of Four Circles\n"},
         {{"--field", "SQUARE", "--trajectories", "1", "--size", "40x30"}, "square.png", 40, 30,
          "square.png: 40 x 30 PNG, 1 trajectory of Square\n"},
-        {{"--field", "1", "--size", "32"}, "noname1.png", 32, 32, "noname1.png: 32 x 32 PNG, 500 trajectories of noname1\n"},
+        {{"--field", "1 ", "--size", "32"}, "noname1.png", 32, 32, "noname1.png: 32 x 32 PNG, 500 trajectories of noname1\n"},
         {{"--field", "Parabola", "--field", "7", "--size", "16x24"}, "triangle.png", 16, 24,
          "triangle.png: 16 x 24 PNG, 500 trajectories of Triangle\n"},  // the last one counts
     };

@@ -204,6 +204,9 @@ static bool parse_menu(const char* label, RecipeEvent& event, ParseState& state)
 static bool parse_command(char* line, RecipeEvent& event, ParseState& state)
 {
     event = RecipeEvent{paintEvent, 0, 0, 0};
+    while (*line == ' ' || *line == '\t') {
+        line++;
+    }
     if (strncmp(line, "menu ", 5) == 0 || strncmp(line, "menu\t", 5) == 0) {
         char* label = line + 5;
         while (*label == ' ' || *label == '\t') {
@@ -302,7 +305,8 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
 {
     ParseState state = {fileName, 0, message, messageSize};
     if (length > maxRecipeText) {
-        return fail(state, "%s", "too long for a recipe (over 1 MiB)");
+        snprintf(message, messageSize, "%s: too long for a recipe (over 1 MiB)", fileName);
+        return false;
     }
     const char* p = text;
     const char* end = text + length;

@@ -1,0 +1,14 @@
+// A one-line progress bar on standard error: frames done, frames per
+// second, time left. It draws only when standard error is a terminal.
+#ifndef PAINTER_RENDERER_PROGRESS_H
+#define PAINTER_RENDERER_PROGRESS_H
+
+// Starts a bar for total frames; shown is false when quiet or when standard
+// error is not a terminal, and then the other calls print nothing.
+void begin_progress(long total, bool quiet);
+// Frames done so far; redraws at most a few times a second.
+void update_progress(long done);
+// Draws the finished bar and ends its line.
+void end_progress(long done);
+
+#endif

@@ -1,0 +1,140 @@
+// painter-render against the real window: at 800 x 800 with the defaults,
+// the rendered picture is the window's canvas after the same painting frames,
+// byte for byte, and with --diagnostics the standard output is the window's.
+// The window runs here, in a GLUT window of the virtual X server; the
+// renderer runs as a subprocess with no display.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "painter/app/menu.h"
+#include "painter/app/shell.h"
+#include "painter/brush/brush.h"
+#include "painter/render/view.h"
+#include "painter/session/canvas.h"
+#include "tests/app/read_file.h"
+#include "tests/flowsketch/run_program.h"
+
+#ifndef PAINTER_RENDER_BINARY
+#error "PAINTER_RENDER_BINARY must name the painter-render executable"
+#endif
+
+namespace {
+
+const RecipeHeader windowHeader = {800, 800, 100, 1};
+
+struct IdentityCase {
+    const char* name;
+    std::vector<const char*> menus;  // labels chosen while paused, before painting
+    int frames;
+    bool prints;                     // the window prints diagnostic lines
+};
+
+// A tube's first frame after seeding has no up or side vectors yet, so its
+// facet normals have no length and every one prints "sqrt=..."; ribbons
+// with unit normals print nothing.
+const IdentityCase identityCases[] = {
+    {"ribbon sphere", {}, 60, false},
+    {"paint torus", {"Torus", "Paint"}, 40, true},
+    {"ribbon face wider", {"Face", "Wider", "Width Changing"}, 50, false},
+    {"paint cowboy", {"Cowboy", "Paint", "More Random"}, 30, true},
+    {"ribbon house mosaic", {"House", "Mosaic Mode"}, 40, false},
+};
+
+// Runs the window session: the menu commands while paused, space, frames,
+// space. Returns standard output printed meanwhile.
+std::string paint_in_window(const IdentityCase& c)
+{
+    appState = initialAppState;
+    appState.menuAttached = true;
+    paintParams = defaultPaintParams;
+    viewParams = defaultViewParams;
+    // A fresh process: ring slots that seeding leaves alone are zero.
+    memset(brushes, 0, sizeof brushes);
+    EXPECT_TRUE(begin_session(windowHeader));
+    fflush(stdout);
+    char outName[] = "/tmp/window_identity_out.XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int savedOut = dup(STDOUT_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    for (const char* label : c.menus) {
+        menu_command(find_command(label));
+    }
+    keyboard(' ', 0, 0);
+    for (int i = 0; i < c.frames; i++) {
+        display();
+    }
+    keyboard(' ', 0, 0);
+    fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedOut);
+    close(outFd);
+    std::string out = read_file(outName);
+    unlink(outName);
+    return out;
+}
+
+// The canvas as the PPM file save_canvas writes.
+std::string canvas_as_ppm()
+{
+    char dirName[] = "/tmp/window_identity.XXXXXX";
+    EXPECT_NE(mkdtemp(dirName), nullptr);
+    const std::string path = std::string(dirName) + "/canvas.ppm";
+    FileError error;
+    EXPECT_TRUE(save_ppm(path.c_str(), canvas_image(), &error)) << error.reason;
+    std::string bytes = read_file(path);
+    unlink(path.c_str());
+    rmdir(dirName);
+    return bytes;
+}
+
+TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
+{
+    for (const IdentityCase& c : identityCases) {
+        const std::string windowOut = paint_in_window(c);
+        const std::string windowPicture = canvas_as_ppm();
+        ASSERT_EQ(windowPicture.size(), 1920015u) << c.name;
+
+        char dirName[] = "/tmp/render_identity.XXXXXX";
+        ASSERT_NE(mkdtemp(dirName), nullptr);
+        const std::string out = std::string(dirName) + "/render.ppm";
+        std::vector<std::string> args = {PAINTER_RENDER_BINARY, "--frames",
+                                         std::to_string(c.frames), "-o", out, "--quiet",
+                                         "--diagnostics"};
+        for (const char* label : c.menus) {
+            args.push_back("--menu");
+            args.push_back(label);
+        }
+        const ProgramRun run = run_program(args);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_TRUE(read_file(out) == windowPicture) << c.name << ": pictures differ";
+        EXPECT_EQ(windowOut.empty(), !c.prints) << c.name;
+        EXPECT_TRUE(run.out == windowOut) << c.name << ": standard output differs ("
+                                          << run.out.size() << " and " << windowOut.size()
+                                          << " bytes)";
+        unlink(out.c_str());
+        rmdir(dirName);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    glutInit(&argc, argv);
+    open_window();
+    create_menus();
+    init_gl_state();
+    for (int i = 0; i < 20; i++) {
+        glutMainLoopEvent();
+    }
+    return RUN_ALL_TESTS();
+}

@@ -36,8 +36,13 @@ static void recipe_from_options()
     if (options.sceneId != defaultPaintParams.sceneId) {
         recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, options.sceneId, 0, 0};
     }
-    for (int i = 0; i < options.menuCount && recipe.eventCount < maxRecipeEvents - 3; i++) {
+    for (int i = 0; i < options.menuCount && recipe.eventCount < maxRecipeEvents - 6; i++) {
         recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, options.menuCommands[i], 0, 0};
+    }
+    if (options.settle > 0) {
+        recipe.events[recipe.eventCount++] = RecipeEvent{resumeEvent, 0, 0, 0};
+        recipe.events[recipe.eventCount++] = RecipeEvent{paintEvent, 0, 0, options.settle};
+        recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, cleanCommand, 0, 0};
     }
     recipe.events[recipe.eventCount++] = RecipeEvent{resumeEvent, 0, 0, 0};
     if (options.frames > 0) {
@@ -51,7 +56,7 @@ static void recipe_from_options()
 static const char* option_clashing_with_recipe(int argc, char** argv)
 {
     static const char* const painting[] = {"--scene", "--style", "--brushes", "--frames",
-                                           "--seed",  "--menu"};
+                                           "--seed",  "--menu",  "--settle"};
     for (int i = 1; i < argc; i++) {
         for (const char* p : painting) {
             const size_t n = strlen(p);

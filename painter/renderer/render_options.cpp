@@ -163,6 +163,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     std::string frames = std::to_string(defaultFrames);
     std::string size = std::to_string(defaultSize);
     std::string seed = "1";
+    std::string settle = "0";
     std::string every = "0";
     std::string output;
     std::string recipe;
@@ -182,6 +183,12 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     app.add_option("--frames", frames,
                    "Painting frames; 1000 lets 100 brushes cover a scene with strokes, as a "
                    "minute of painting in the window does")
+        ->check(whole_number(0, maxFrames))
+        ->capture_default_str();
+    app.add_option("--settle", settle,
+                   "Frames painted first and cleaned away (as Clean in the window), so the "
+                   "picture starts with the brushes on the surface, without the strokes of "
+                   "their way there; 30 to 60 is enough for most scenes")
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
     app.add_option("--size", size, "Picture size, N or WxH pixels, up to the driver's limit")
@@ -246,6 +253,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     parse_whole(brushes, 1, maxBrushes, number);
     options.brushes = static_cast<int>(number);
     parse_whole(frames, 0, maxFrames, options.frames);
+    parse_whole(settle, 0, maxFrames, options.settle);
     parse_whole(seed, 0, 4294967295L, number);
     options.seed = static_cast<unsigned int>(number);
     parse_whole(every, 0, maxFrames, options.every);

@@ -21,6 +21,7 @@ struct RenderOptions {
     int style;                        // a StrokeStyle
     int brushes;                      // 1 .. maxBrushes
     long frames;                      // painting frames
+    long settle;                      // frames painted first and cleaned away
     int width;                        // picture size in pixels
     int height;
     unsigned int seed;                // initial state of the random source

@@ -2,15 +2,19 @@
 # Renders the gallery: every painter scene in both styles and every flowsketch
 # field, as small PNGs in docs/gallery/, and prints the README table for them.
 # Usage: scripts/make-gallery.sh [size]   (default 300 pixels a side)
+# With VP_BUILD_DIR set, the renderers of that build are used as they are.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-300}
 out="$root/docs/gallery"
-painterRender="$root/build/painter/renderer/painter-render"
-flowRender="$root/build/flowsketch/flowsketch-render"
+build=${VP_BUILD_DIR:-$root/build}
+painterRender="$build/painter/renderer/painter-render"
+flowRender="$build/flowsketch/flowsketch-render"
 
-echo "== building" >&2
-"$root/scripts/build.sh" >&2
+if [ -z "${VP_BUILD_DIR:-}" ]; then
+    echo "== building" >&2
+    "$root/scripts/build.sh" >&2
+fi
 mkdir -p "$out"
 rm -f "$out"/*.png
 

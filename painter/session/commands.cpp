@@ -8,162 +8,6 @@
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 
-// Multiplies a parameter by a factor, without bounds.
-static void scale(float& parameter, float factor)
-{
-    parameter *= factor;
-}
-
-static CommandOutcome ribbon_style()
-{
-    paintParams.style = ribbon;
-    return commandApplied;
-}
-
-static CommandOutcome paint_style()
-{
-    paintParams.style = paint;
-    return commandApplied;
-}
-
-static CommandOutcome straight()
-{
-    paintParams.orientationJitter = 0.0f;
-    return commandApplied;
-}
-
-static CommandOutcome rotating()
-{
-    paintParams.orientationJitter = 0.5f;
-    return commandApplied;
-}
-
-static CommandOutcome width_constant()
-{
-    paintParams.widthSwing = 0.0f;
-    return commandApplied;
-}
-
-static CommandOutcome width_changing()
-{
-    paintParams.widthSwing = 0.005f;
-    return commandApplied;
-}
-
-static CommandOutcome more_random()
-{
-    scale(paintParams.orientationJitter, 2.0f);
-    return commandApplied;
-}
-
-static CommandOutcome less_random()
-{
-    scale(paintParams.orientationJitter, 0.5f);
-    return commandApplied;
-}
-
-static CommandOutcome wider()
-{
-    scale(paintParams.baseWidth, 2.0f);
-    return commandApplied;
-}
-
-static CommandOutcome thinner()
-{
-    scale(paintParams.baseWidth, 0.5f);
-    return commandApplied;
-}
-
-static CommandOutcome faster_width_changing()
-{
-    scale(paintParams.widthRate, 2.0f);
-    return commandApplied;
-}
-
-static CommandOutcome slower_width_changing()
-{
-    scale(paintParams.widthRate, 0.5f);
-    return commandApplied;
-}
-
-static CommandOutcome more_changing_width()
-{
-    scale(paintParams.widthSwing, 2.0f);
-    return commandApplied;
-}
-
-static CommandOutcome less_changing_width()
-{
-    scale(paintParams.widthSwing, 0.5f);
-    return commandApplied;
-}
-
-static CommandOutcome mosaic()
-{
-    paintParams.mosaic = (paintParams.mosaic + 1) % 2;
-    return commandApplied;
-}
-
-static CommandOutcome not_random()
-{
-    seed_brushes(false);
-    return commandApplied;
-}
-
-static CommandOutcome random_again()
-{
-    seed_brushes(true);
-    return commandApplied;
-}
-
-static CommandOutcome more_transparent()
-{
-    scale(paintParams.opacity, 0.9f);
-    return commandApplied;
-}
-
-static CommandOutcome more_opaque()
-{
-    scale(paintParams.opacity, 1.1f);
-    return commandApplied;
-}
-
-static CommandOutcome faster()
-{
-    scale(paintParams.attraction, 1.6f);
-    scale(paintParams.stepLength, 1.6f);
-    return commandApplied;
-}
-
-static CommandOutcome slower()
-{
-    scale(paintParams.attraction, 0.8f);
-    scale(paintParams.stepLength, 0.8f);
-    return commandApplied;
-}
-
-static CommandOutcome rotate()
-{
-    enter_rotate_mode();
-    return commandApplied;
-}
-
-static CommandOutcome clean()
-{
-    clean_canvas();
-    return commandApplied;
-}
-
-static CommandOutcome save_image()
-{
-    return commandSave;
-}
-
-static CommandOutcome exit_program()
-{
-    return commandExit;
-}
-
 const SubMenuEntry subMenuCreationOrder[subMenuCount] = {
     {speedMenu, "Speed"},
     {transparencyMenu, "Transparancy"},
@@ -173,33 +17,40 @@ const SubMenuEntry subMenuCreationOrder[subMenuCount] = {
     {scenesMenu, "Scenes"},
 };
 
+// Parameters and amounts read only by the effects that need them.
 const CommandEntry commandTable[] = {
-    // value, label, place, action
-    {fasterCommand, "Faster", speedMenu, faster},
-    {slowerCommand, "Slower ", speedMenu, slower},
-    {ribbonCommand, "Ribbon", primitivesMenu, ribbon_style},
-    {paintCommand, "Paint", primitivesMenu, paint_style},
-    {straightCommand, "Straight", primitivesMenu, straight},
-    {rotatingCommand, "Rotating", primitivesMenu, rotating},
-    {widthConstantCommand, "Width Constant", primitivesMenu, width_constant},
-    {widthChangingCommand, "Width Changing", primitivesMenu, width_changing},
-    {mosaicCommand, "Mosaic Mode", stylesMenu, mosaic},
-    {moreRandomCommand, "More Random", stylesMenu, more_random},
-    {lessRandomCommand, "Less Random", stylesMenu, less_random},
-    {widerCommand, "Wider", stylesMenu, wider},
-    {thinnerCommand, "Thinner ", stylesMenu, thinner},
-    {fasterWidthChangingCommand, "Faster Width Changing ", stylesMenu, faster_width_changing},
-    {slowerWidthChangingCommand, "Slower Width Changing ", stylesMenu, slower_width_changing},
-    {moreChangingWidthCommand, "More Changing Width ", stylesMenu, more_changing_width},
-    {lessChangingWidthCommand, "Less Changing Width ", stylesMenu, less_changing_width},
-    {notRandomCommand, "Not Random", startAgainMenu, not_random},
-    {randomCommand, "Random ", startAgainMenu, random_again},
-    {moreTransparentCommand, "More Transparent", transparencyMenu, more_transparent},
-    {moreOpaqueCommand, "More Opaque", transparencyMenu, more_opaque},
-    {rotateCommand, "Rotate", mainMenuPlace, rotate},
-    {cleanCommand, "Clean", mainMenuPlace, clean},
-    {saveImageCommand, "Save Image", mainMenuPlace, save_image},
-    {exitCommand, "[Esc] Exit", mainMenuPlace, exit_program},
+    // value, label, place, effect, parameter, amount
+    {fasterCommand, "Faster", speedMenu, speedEffect, nullptr, 1.6f},
+    {slowerCommand, "Slower ", speedMenu, speedEffect, nullptr, 0.8f},
+    {ribbonCommand, "Ribbon", primitivesMenu, styleEffect, nullptr, ribbon},
+    {paintCommand, "Paint", primitivesMenu, styleEffect, nullptr, paint},
+    {straightCommand, "Straight", primitivesMenu, setEffect, &paintParams.orientationJitter, 0.0f},
+    {rotatingCommand, "Rotating", primitivesMenu, setEffect, &paintParams.orientationJitter, 0.5f},
+    {widthConstantCommand, "Width Constant", primitivesMenu, setEffect, &paintParams.widthSwing, 0.0f},
+    {widthChangingCommand, "Width Changing", primitivesMenu, setEffect, &paintParams.widthSwing,
+     0.005f},
+    {mosaicCommand, "Mosaic Mode", stylesMenu, mosaicEffect, nullptr, 0.0f},
+    {moreRandomCommand, "More Random", stylesMenu, scaleEffect, &paintParams.orientationJitter, 2.0f},
+    {lessRandomCommand, "Less Random", stylesMenu, scaleEffect, &paintParams.orientationJitter, 0.5f},
+    {widerCommand, "Wider", stylesMenu, scaleEffect, &paintParams.baseWidth, 2.0f},
+    {thinnerCommand, "Thinner ", stylesMenu, scaleEffect, &paintParams.baseWidth, 0.5f},
+    {fasterWidthChangingCommand, "Faster Width Changing ", stylesMenu, scaleEffect,
+     &paintParams.widthRate, 2.0f},
+    {slowerWidthChangingCommand, "Slower Width Changing ", stylesMenu, scaleEffect,
+     &paintParams.widthRate, 0.5f},
+    {moreChangingWidthCommand, "More Changing Width ", stylesMenu, scaleEffect,
+     &paintParams.widthSwing, 2.0f},
+    {lessChangingWidthCommand, "Less Changing Width ", stylesMenu, scaleEffect,
+     &paintParams.widthSwing, 0.5f},
+    {notRandomCommand, "Not Random", startAgainMenu, reseedEffect, nullptr, 0.0f},
+    {randomCommand, "Random ", startAgainMenu, reseedEffect, nullptr, 1.0f},
+    {moreTransparentCommand, "More Transparent", transparencyMenu, scaleEffect, &paintParams.opacity,
+     0.9f},
+    {moreOpaqueCommand, "More Opaque", transparencyMenu, scaleEffect, &paintParams.opacity, 1.1f},
+    {rotateCommand, "Rotate", mainMenuPlace, rotateEffect, nullptr, 0.0f},
+    {cleanCommand, "Clean", mainMenuPlace, cleanEffect, nullptr, 0.0f},
+    {saveImageCommand, "Save Image", mainMenuPlace, saveEffect, nullptr, 0.0f},
+    {exitCommand, "[Esc] Exit", mainMenuPlace, exitEffect, nullptr, 0.0f},
 };
 
 const int commandCount = sizeof commandTable / sizeof commandTable[0];
@@ -284,11 +135,48 @@ const char* command_label(int value)
     return nullptr;
 }
 
+// The multiplications have no bounds: repeated doubling grows without end.
+static CommandOutcome apply(const CommandEntry& c)
+{
+    switch (c.effect) {
+    case scaleEffect:
+        *c.parameter *= c.amount;
+        break;
+    case setEffect:
+        *c.parameter = c.amount;
+        break;
+    case speedEffect:
+        paintParams.attraction *= c.amount;
+        paintParams.stepLength *= c.amount;
+        break;
+    case styleEffect:
+        paintParams.style = static_cast<int>(c.amount);
+        break;
+    case mosaicEffect:
+        paintParams.mosaic = (paintParams.mosaic + 1) % 2;
+        break;
+    case reseedEffect:
+        seed_brushes(c.amount != 0.0f);
+        break;
+    case rotateEffect:
+        enter_rotate_mode();
+        break;
+    case cleanEffect:
+        clean_canvas();
+        break;
+    case saveEffect:
+        return commandSave;
+    case exitEffect:
+        return commandExit;
+    }
+    return commandApplied;
+}
+
 CommandOutcome run_menu_command(int value)
 {
     for (const CommandEntry& c : commandTable) {
         if (c.value == value) {
-            return c.action();
+            return apply(c);
         }
     }
     if (value > exitCommand && value < firstNonSceneValue) {

@@ -72,11 +72,27 @@ enum CommandOutcome {
     commandExit       // end the process with status 1
 };
 
+// What an entry does to the session.
+enum CommandEffect {
+    scaleEffect,   // parameter *= amount
+    setEffect,     // parameter = amount
+    speedEffect,   // attraction and stepLength *= amount
+    styleEffect,   // style = amount
+    mosaicEffect,  // mosaic switches between 0 and 1
+    reseedEffect,  // seed_brushes(amount != 0)
+    rotateEffect,  // enter the rotate view
+    cleanEffect,   // clean the canvas
+    saveEffect,    // nothing here: the front end saves
+    exitEffect     // nothing here: the front end exits
+};
+
 struct CommandEntry {
     int value;              // the MenuCommand
     const char* label;
     MenuPlace place;
-    CommandOutcome (*action)();
+    CommandEffect effect;
+    float* parameter;       // for scaleEffect and setEffect
+    float amount;
 };
 
 // Every entry except the scenes, each submenu's entries in menu order, the

@@ -15,7 +15,7 @@
 
 #include "painter/session/canvas.h"
 #include "painter/render/view.h"
-#include "tests/app/read_file.h"
+#include "tests/support/files.h"
 
 namespace {
 

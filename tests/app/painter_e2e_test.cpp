@@ -3,21 +3,15 @@
 // both exit statuses.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/app/read_file.h"
+#include "tests/support/files.h"
+#include "tests/support/painter_window.h"
 
 #ifndef PAINTER_BINARY
 #error "PAINTER_BINARY must name the painter executable"
@@ -31,174 +25,55 @@ const int height = 800;
 const long fileBytes = 1920015;
 const char header[] = "P6 800 800\n255\n";
 
-// Main menu entries from the top; each is entryHeight pixels tall below a
-// border of menuBorder pixels.
-enum MainEntry { scenesEntry = 0, rotateEntry = 6, cleanEntry = 7, saveEntry = 8, exitEntry = 9 };
-const int entryHeight = 25;
-const int menuBorder = 2;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 std::string run(const std::string& command)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p) != nullptr) {
-        out += buffer;
-    }
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
-        out.pop_back();
-    }
-    return out;
+    return shell_output(command);
 }
-
-// Polls until done() holds or the time runs out.
-template <typename Done>
-bool wait_for(Done done, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (done()) {
-            return true;
-        }
-        pause_ms(50);
-    }
-    return done();
-}
-
-struct Rgb {
-    int r, g, b;
-};
 
 // A running painter in its own temporary directory.
 class PainterE2eTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display";
-        char pattern[] = "/tmp/painter_e2e.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        painter.display = XOpenDisplay(nullptr);
+        ASSERT_NE(painter.display, nullptr) << "no X display";
+        painter.dir = make_temp_dir("painter_e2e");
+        ASSERT_FALSE(painter.dir.empty());
+        dir = painter.dir;
     }
 
     void TearDown() override
     {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        XCloseDisplay(display);
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        kill_window_program(painter);
+        XCloseDisplay(painter.display);
+        remove_dir(dir);
     }
 
     void start()
     {
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) {
-                _exit(120);
-            }
-            std::string out = dir + "/stdout.txt";
-            if (freopen(out.c_str(), "w", stdout) == nullptr) {
-                _exit(121);
-            }
-            execl(PAINTER_BINARY, PAINTER_BINARY, static_cast<char*>(nullptr));
-            _exit(122);
-        }
-        ASSERT_GT(pid, 0);
-        std::string id;
-        ASSERT_TRUE(wait_for([&] {
-            id = run("xdotool search --onlyvisible --name 'VOLUME PAINTING' 2>/dev/null | head -n 1");
-            return !id.empty();
-        })) << "no painter window";
-        window = std::stoul(id);
+        ASSERT_TRUE(start_window_program(painter, {PAINTER_BINARY}, "VOLUME PAINTING"))
+            << "no painter window";
+        window = painter.window;
         // Wait until the first paused frame is on the screen.
         ASSERT_TRUE(wait_for([&] { return paused_view_shown(); })) << "no paused view";
     }
 
     // Waits for the process to end and gives its exit status.
-    int exit_status()
-    {
-        int status = -1;
-        bool ended = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        if (!ended) {
-            return -1;
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int exit_status() { return wait_exit_status(painter); }
 
     void xdotool(const std::string& args)
     {
-        std::string command = "xdotool " + args;
-        ASSERT_EQ(system(command.c_str()), 0) << command;
+        ASSERT_TRUE(::xdotool(args)) << "xdotool " << args;
     }
 
-    void key(const char* name)
-    {
-        xdotool("mousemove --window " + std::to_string(window) + " 400 400");
-        xdotool(std::string("key ") + name);
-    }
+    void key(const char* name) { ASSERT_TRUE(press_key(painter, name)) << name; }
 
     // The window's pixels, row 0 at the top.
-    std::vector<Rgb> grab()
-    {
-        std::vector<Rgb> pixels;
-        XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return pixels;
-        }
-        pixels.resize(width * height);
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++) {
-                unsigned long p = XGetPixel(image, x, y);
-                pixels[y * width + x] = Rgb{static_cast<int>((p >> 16) & 0xFF),
-                                            static_cast<int>((p >> 8) & 0xFF),
-                                            static_cast<int>(p & 0xFF)};
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
-    }
+    std::vector<Rgb> grab() { return grab_painter(painter); }
 
-    static bool in_prompt_area(int x, int y) { return x >= 20 && x < 360 && y >= 8 && y <= 36; }
+    int prompt_pixels() { return ::prompt_pixels(grab()); }
 
-    int prompt_pixels()
-    {
-        std::vector<Rgb> pixels = grab();
-        int black = 0;
-        for (int y = 8; y <= 36 && !pixels.empty(); y++) {
-            for (int x = 20; x < 360; x++) {
-                const Rgb& p = pixels[y * width + x];
-                black += p.r == 0 && p.g == 0 && p.b == 0;
-            }
-        }
-        return black;
-    }
-
-    // The background away from the prompt, and the black prompt.
-    bool paused_view_shown()
-    {
-        std::vector<Rgb> pixels = grab();
-        if (pixels.empty()) {
-            return false;
-        }
-        // The window clear may convert the background a step away from the
-        // canvas bytes.
-        const Rgb& corner = pixels[(height - 1) * width + width - 1];
-        bool background = std::abs(corner.r - 127) <= 1 && std::abs(corner.g - 102) <= 1 &&
-                          std::abs(corner.b - 76) <= 1;
-        return background && prompt_pixels() > 300;
-    }
+    bool paused_view_shown() { return ::paused_view_shown(painter); }
 
     int count_colour(int r, int g, int b)
     {
@@ -209,50 +84,13 @@ protected:
         return n;
     }
 
-    // The pop-up menu window that is showing, if any.
-    bool find_menu(int* x, int* y, int* w, int* h)
+    // Opens the real menu with a right click and clicks one main entry.
+    void choose(PainterMenuEntry entry)
     {
-        Window root = DefaultRootWindow(display);
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        bool found = false;
-        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
-            return false;
-        }
-        for (unsigned int i = 0; i < count && !found; i++) {
-            char* name = nullptr;
-            XWindowAttributes a;
-            if (XFetchName(display, children[i], &name) && name != nullptr &&
-                strcmp(name, "freeglut menu") == 0 &&
-                XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
-                *x = a.x;
-                *y = a.y;
-                *w = a.width;
-                *h = a.height;
-                found = true;
-            }
-            if (name != nullptr) {
-                XFree(name);
-            }
-        }
-        XFree(children);
-        return found;
+        ASSERT_TRUE(choose_menu_entry(painter, entry)) << "menu entry " << entry;
     }
 
-    // Opens the real menu with a right click and clicks one main entry.
-    void choose(MainEntry entry)
-    {
-        xdotool("mousemove --window " + std::to_string(window) + " 300 300 click 3");
-        int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_TRUE(wait_for([&] { return find_menu(&x, &y, &w, &h); })) << "no menu";
-        int ex = x + 30;
-        int ey = y + menuBorder + entry * entryHeight + entryHeight / 2;
-        xdotool("mousemove " + std::to_string(ex) + " " + std::to_string(ey));
-        pause_ms(200);
-        xdotool("click 1");
-        ASSERT_TRUE(wait_for([&] { return !find_menu(&x, &y, &w, &h); })) << "menu stays";
-    }
+    bool menu_shown() { return !visible_menus(painter.display).empty(); }
 
     std::string read_output(const std::string& name) { return read_file(dir + "/" + name); }
 
@@ -262,9 +100,8 @@ protected:
         return stat((dir + "/" + name).c_str(), &st) == 0 ? st.st_size : -1;
     }
 
-    Display* display = nullptr;
+    WindowProgram painter;
     std::string dir;
-    pid_t pid = -1;
     Window window = 0;
 };
 
@@ -272,10 +109,11 @@ TEST_F(PainterE2eTest, OpensPausedWithTitleSizeAndPrompt)
 {
     start();
     EXPECT_EQ(run("xdotool getwindowname " + std::to_string(window)), title);
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(display, window, &a));
-    EXPECT_EQ(a.width, width);
-    EXPECT_EQ(a.height, height);
+    int shownWidth = 0;
+    int shownHeight = 0;
+    ASSERT_TRUE(window_size(painter, shownWidth, shownHeight));
+    EXPECT_EQ(shownWidth, width);
+    EXPECT_EQ(shownHeight, height);
     std::vector<Rgb> pixels = grab();
     ASSERT_FALSE(pixels.empty());
     for (int y = 0; y < height; y++) {
@@ -340,8 +178,7 @@ TEST_F(PainterE2eTest, RotateShowsTheCageAndARightPressLeavesIt)
     // program and brings back the paused view.
     xdotool("mousemove --window " + std::to_string(window) + " 300 300 click 3");
     ASSERT_TRUE(wait_for([&] { return paused_view_shown(); })) << "rotate view stays";
-    int x = 0, y = 0, w = 0, h = 0;
-    EXPECT_FALSE(find_menu(&x, &y, &w, &h));
+    EXPECT_FALSE(menu_shown());
     EXPECT_EQ(count_colour(51, 51, 51), 0);
     // And the menu is back on the right button.
     choose(cleanEntry);

@@ -21,7 +21,7 @@
 #include "common/random.h"
 #include "flowsketch/flow_field.h"
 #include "headless/gl_context.h"
-#include "tests/flowsketch/run_program.h"
+#include "tests/support/run_program.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
 #error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"

@@ -17,7 +17,7 @@
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/sketcher.h"
-#include "tests/flowsketch/run_program.h"
+#include "tests/support/run_program.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
 #error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"

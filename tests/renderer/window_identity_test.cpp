@@ -19,8 +19,8 @@
 #include "painter/brush/brush.h"
 #include "painter/render/view.h"
 #include "painter/session/canvas.h"
-#include "tests/app/read_file.h"
-#include "tests/flowsketch/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
 #ifndef PAINTER_RENDER_BINARY
 #error "PAINTER_RENDER_BINARY must name the painter-render executable"

@@ -1,9 +1,9 @@
-// Runs a program as a subprocess for the renderer tests: DISPLAY unset,
+// Runs a program as a subprocess and waits for it: DISPLAY unset,
 // optionally in another working directory, with one more environment
 // variable, under a file-size limit or as an unprivileged user; gives back its
 // exit status and what it printed.
-#ifndef TESTS_FLOWSKETCH_RUN_PROGRAM_H
-#define TESTS_FLOWSKETCH_RUN_PROGRAM_H
+#ifndef TESTS_SUPPORT_RUN_PROGRAM_H
+#define TESTS_SUPPORT_RUN_PROGRAM_H
 
 #include <fcntl.h>
 #include <poll.h>

@@ -19,11 +19,16 @@ static size_t canvas_row_bytes()
     return static_cast<size_t>(viewParams.canvasWidth) * 3;
 }
 
+// Bytes the canvas holds: it is allocated again only for a larger view.
+static size_t canvasCapacity = 0;
+
 bool init_canvas()
 {
-    if (canvas == nullptr) {
-        canvas = static_cast<unsigned char*>(
-            malloc(canvas_row_bytes() * static_cast<size_t>(viewParams.canvasHeight)));
+    const size_t bytes = canvas_row_bytes() * static_cast<size_t>(viewParams.canvasHeight);
+    if (canvas == nullptr || bytes > canvasCapacity) {
+        free(canvas);
+        canvas = static_cast<unsigned char*>(malloc(bytes));
+        canvasCapacity = canvas != nullptr ? bytes : 0;
     }
     return canvas != nullptr;
 }
@@ -33,16 +38,20 @@ RgbImage canvas_image()
     return RgbImage{canvas, viewParams.canvasWidth, viewParams.canvasHeight, canvasRowOrder};
 }
 
+// Clamped as a float before the conversion, which is undefined for NaN and
+// for values beyond int's range: NaN and everything below 0 give 0, from 256
+// up 255; in between the truncation is the same as that of an int.
 unsigned char colour_to_byte(float x)
 {
-    int v = static_cast<int>(x * 255.0f);
-    if (v < 0) {
+    const float v = x * 255.0f;
+    if (!(v >= 0.0f)) {
         return 0;
     }
-    if (v > 255) {
+    if (v >= 256.0f) {
         return 255;
     }
-    return static_cast<unsigned char>(v);
+    const int truncated = static_cast<int>(v);
+    return static_cast<unsigned char>(truncated > 255 ? 255 : truncated);
 }
 
 void fill_canvas()

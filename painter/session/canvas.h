@@ -19,8 +19,9 @@
 extern unsigned char* canvas;
 extern RowOrder canvasRowOrder;
 
-// Allocates the canvas for viewParams.canvasWidth x canvasHeight, once;
-// later calls change nothing. False when the memory cannot be had.
+// Allocates the canvas for viewParams.canvasWidth x canvasHeight; later
+// calls allocate again only for a larger view. False when the memory cannot
+// be had (the canvas is then null).
 bool init_canvas();
 // The canvas as an image for the picture writers.
 RgbImage canvas_image();

@@ -1,7 +1,8 @@
 // painter-render: the painting session with no window. A run is a recipe:
 // from the options (start paused, the --menu commands, resume, the frames,
 // pause) or from --recipe; it is replayed into a framebuffer object of an
-// EGL context and the canvas, the picture at the last pause, is written.
+// EGL context, paused at its end, and the canvas, the picture at the last
+// pause, is written.
 #include <unistd.h>
 
 #include <cstdio>
@@ -201,6 +202,9 @@ int main(int argc, char** argv)
     FrameObserver observer = {false};
     begin_progress(recipe_frames(recipe), options.quiet);
     replay_events(recipe, frame_done, &observer);
+    // A recipe may end while painting (a time-lapse picture's does): the
+    // picture is then its last frame, as when the window replays it.
+    session_pause();
     end_progress(paintedFrames);
     fflush(stdout);
 

@@ -1,0 +1,246 @@
+// painter-render's files, run as a program with no display: PNG and PPM of
+// one run hold the same pixels, every PNG carries the recipe of its own run
+// and replays from it, failed writes keep the earlier file, the time-lapse
+// pictures are the frames they are named after.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
+#include "tests/support/run_program.h"
+
+#ifndef PAINTER_RENDER_BINARY
+#error "PAINTER_RENDER_BINARY must name the painter-render executable"
+#endif
+
+namespace {
+
+const uid_t nobodyUser = 65534;  // the unprivileged user of a Debian system
+
+ProgramRun render(std::vector<std::string> args, const RunSetting& setting = RunSetting())
+{
+    args.insert(args.begin(), PAINTER_RENDER_BINARY);
+    args.push_back("--quiet");
+    return run_program(args, setting);
+}
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args) {
+        text += "[" + arg + "]";
+    }
+    return text;
+}
+
+// Pixels that are not the canvas background.
+int painted_pixels(const Picture& p)
+{
+    int painted = 0;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+        painted += p.rgb.compare(i, 3, "\x7f\x66\x4c", 3) != 0;
+    }
+    return painted;
+}
+
+class RenderOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = make_temp_dir("render_output_test");
+        ASSERT_FALSE(dir.empty());
+        inDir.workDir = dir;
+    }
+
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0700);
+        remove_dir(dir);
+    }
+
+    // Renders into dir; a failed run fails the test.
+    void render_ok(std::vector<std::string> args)
+    {
+        const ProgramRun run = render(args, inDir);
+        ASSERT_EQ(run.status, 0) << joined(args) << ": " << run.err;
+        EXPECT_EQ(run.err, "") << joined(args);
+        EXPECT_EQ(run.out, "") << joined(args);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+    RunSetting inDir;
+};
+
+struct OptionRun {
+    const char* name;
+    std::vector<std::string> args;
+    const char* recipe;  // the recipe the run's PNG carries
+};
+
+const OptionRun optionRuns[] = {
+    {"sphere ribbon", {"--frames", "200", "--size", "320x240"},
+     "painter-recipe 1 size=320x240 brushes=100 seed=1\nresume\npaint 200\npause\n"},
+    {"face paint wider", {"--scene", "Face", "--style", "paint", "--menu", "Wider", "--frames", "60",
+                          "--size", "200x300"},
+     "painter-recipe 1 size=200x300 brushes=100 seed=1\nmenu Paint\nmenu Face\nmenu Wider\n"
+     "resume\npaint 60\npause\n"},
+    {"cowboy few brushes", {"--scene", "cowboy", "--brushes", "7", "--seed", "99", "--frames",
+                            "150", "--size", "64"},
+     "painter-recipe 1 size=64x64 brushes=7 seed=99\nmenu Cowboy\nresume\npaint 150\npause\n"},
+};
+
+TEST_F(RenderOutputTest, PngAndPpmHoldTheSamePixelsAndThePngReplaysItsOwnRecipe)
+{
+    for (const OptionRun& r : optionRuns) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> png = r.args;
+        png.insert(png.end(), {"-o", "a.png"});
+        std::vector<std::string> ppm = r.args;
+        ppm.insert(ppm.end(), {"-o", "a.PPM"});
+        render_ok(png);
+        render_ok(ppm);
+        const Picture fromPng = load_png_picture(path("a.png"));
+        const Picture fromPpm = load_ppm_picture(path("a.PPM"));
+        ASSERT_GT(fromPpm.width, 0);
+        EXPECT_TRUE(same_picture(fromPng, fromPpm)) << "PNG and PPM pixels differ";
+        EXPECT_GT(painted_pixels(fromPpm), fromPpm.width * fromPpm.height / 50);
+        EXPECT_EQ(png_recipe(path("a.png")), r.recipe);
+
+        // Replayed from the PNG: the same bytes, and a PNG with the same recipe.
+        render_ok({"--recipe", "a.png", "-o", "b.ppm"});
+        EXPECT_TRUE(read_file(path("b.ppm")) == read_file(path("a.PPM"))) << "replay differs";
+        render_ok({"--recipe", "a.png", "-o", "c.png"});
+        EXPECT_EQ(png_recipe(path("c.png")), r.recipe);
+        remove_dir(dir);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    }
+}
+
+TEST_F(RenderOutputTest, APngFromARecipeFileCarriesTheRecipeAsItWasReplayed)
+{
+    // Comments, blank lines, odd spacing and case: the PNG carries the
+    // recipe as the session recorded it.
+    const char text[] =
+        "# a torus, widened\n"
+        "painter-recipe 1 seed=5 brushes=40 size=96x80\n"
+        "\n"
+        "menu   torus  \n"
+        "  menu WIDER\n"
+        "resume\n"
+        "paint 30\n"
+        "paint 20\n"
+        "pause\n"
+        "menu Rotate\n"
+        "turn 30 -12\n"
+        "turn 5 0\n"
+        "leave-rotate\n"
+        "resume\n"
+        "paint 25\n"
+        "pause\n";
+    const char recorded[] =
+        "painter-recipe 1 size=96x80 brushes=40 seed=5\n"
+        "menu Torus\nmenu Wider\nresume\npaint 50\npause\n"
+        "menu Rotate\nturn 35 -12\nleave-rotate\nresume\npaint 25\npause\n";
+    ASSERT_TRUE(write_bytes(path("t.recipe"), text));
+    render_ok({"--recipe", "t.recipe", "-o", "t.png"});
+    EXPECT_EQ(png_recipe(path("t.png")), recorded);
+    render_ok({"--recipe", "t.recipe", "-o", "t.ppm"});
+    EXPECT_TRUE(same_picture(load_png_picture(path("t.png")), load_ppm_picture(path("t.ppm"))));
+
+    // --size paints the recipe at another size, and says so in its PNG.
+    render_ok({"--recipe", "t.recipe", "--size", "48x40", "-o", "small.png"});
+    const Picture small = load_png_picture(path("small.png"));
+    EXPECT_EQ(small.width, 48);
+    EXPECT_EQ(small.height, 40);
+    std::string resized = recorded;
+    resized.replace(resized.find("96x80"), 5, "48x40");
+    EXPECT_EQ(png_recipe(path("small.png")), resized);
+}
+
+TEST_F(RenderOutputTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)
+{
+    const std::string earlier = "an earlier picture\n";
+    struct FailedWrite {
+        const char* name;
+        const char* file;
+        std::vector<std::string> args;
+        bool unwritableDir;  // else a file-size limit
+        const char* failing; // the file that cannot be written
+        const char* reason;
+    };
+    const FailedWrite cases[] = {
+        {"unwritable directory, PNG", "out.png", {}, true, "out.png", "Permission denied"},
+        {"unwritable directory, PPM", "out.ppm", {}, true, "out.ppm", "Permission denied"},
+        {"unwritable directory, time-lapse", "out.png", {"--every", "2"}, true, "out-000002.png",
+         "Permission denied"},
+        {"file size limit, PNG", "out.png", {}, false, "out.png", "File too large"},
+        {"file size limit, PPM", "out.ppm", {}, false, "out.ppm", "File too large"},
+    };
+    for (const FailedWrite& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_bytes(path(c.file), earlier));
+        RunSetting setting;
+        if (c.unwritableDir) {
+            // Root writes anywhere: then the program runs as nobody, who
+            // may enter the directory but not write in it.
+            const bool asRoot = geteuid() == 0;
+            ASSERT_EQ(chmod(dir.c_str(), asRoot ? 0755 : 0555), 0);
+            setting.user = asRoot ? nobodyUser : 0;
+        } else {
+            setting.fileSizeLimit = 50;
+        }
+        std::vector<std::string> args = {"--frames", "4", "--size", "64", "-o", path(c.file)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = render(args, setting);
+        chmod(dir.c_str(), 0700);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "painter-render: cannot write " + path(c.failing) + ": " + c.reason + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(read_file(path(c.file)), earlier);
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{c.file});
+        unlink(path(c.file).c_str());
+    }
+    const std::string missing = path("no/such/dir/out.png");
+    const ProgramRun run = render({"--size", "8", "--frames", "1", "-o", missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "painter-render: cannot write " + missing + ": No such file or directory\n");
+}
+
+TEST_F(RenderOutputTest, TimeLapsePicturesAreTheFramesTheyAreNamedAfter)
+{
+    render_ok({"--frames", "300", "--every", "100", "--size", "160", "-o", "t.png"});
+    EXPECT_EQ(dir_entries(dir),
+              (std::vector<std::string>{"t-000100.png", "t-000200.png", "t-000300.png", "t.png"}));
+    // The count is a multiple of N: the last one is the final picture.
+    EXPECT_TRUE(same_picture(load_png_picture(path("t-000300.png")), load_png_picture(path("t.png"))));
+    for (int frames : {100, 200}) {
+        SCOPED_TRACE(frames);
+        char name[32];
+        snprintf(name, sizeof name, "t-%06d.png", frames);
+        render_ok({"--frames", std::to_string(frames), "--size", "160", "-o", "f.ppm"});
+        const Picture frame = load_ppm_picture(path("f.ppm"));
+        EXPECT_TRUE(same_picture(load_png_picture(path(name)), frame)) << name;
+        // Its recipe paints that frame again.
+        render_ok({"--recipe", name, "-o", "r.ppm"});
+        EXPECT_TRUE(same_picture(load_ppm_picture(path("r.ppm")), frame)) << name << " replayed";
+    }
+    EXPECT_FALSE(same_picture(load_png_picture(path("t-000100.png")),
+                              load_png_picture(path("t-000200.png"))));
+
+    // Not a multiple: no picture for the last frames but the final one; PPM
+    // names keep their suffix.
+    remove_dir(dir);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    render_ok({"--frames", "250", "--every", "100", "--size", "32", "-o", "s.ppm"});
+    EXPECT_EQ(dir_entries(dir),
+              (std::vector<std::string>{"s-000100.ppm", "s-000200.ppm", "s.ppm"}));
+}
+
+}  // namespace

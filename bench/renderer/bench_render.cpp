@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
 
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
@@ -128,17 +131,7 @@ void BM_RenderFrame(benchmark::State& state)
 {
     const int style = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
-    // The settling frames of a tube print thousands of diagnostic lines.
-    fflush(stdout);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    const bool started = start_render(style, size);
-    fflush(stdout);
-    dup2(savedOut, STDOUT_FILENO);
-    close(devNull);
-    close(savedOut);
-    if (!started) {
+    if (!start_render(style, size)) {
         state.SkipWithError("no framebuffer");
         return;
     }
@@ -179,8 +172,22 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_render: %s\n", error.message);
         return 1;
     }
+    // The frames print the painter's diagnostic lines on standard output:
+    // they go to /dev/null, the report to the standard output of before.
+    fflush(stdout);
+    const int reportFd = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (reportFd < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+        return 1;
+    }
+    std::ofstream report("/proc/self/fd/" + std::to_string(reportFd));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ConsoleReporter reporter(isatty(reportFd) == 1
+                                            ? benchmark::ConsoleReporter::OO_ColorTabular
+                                            : benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&report);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     close_gl_context();
     return 0;

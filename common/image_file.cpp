@@ -251,20 +251,37 @@ bool save_png(const char* path, const RgbImage& image, const char* textKey, cons
 
 // ---------------------------------------------------------------- PNG reading
 
-// The file being decoded. It remembers its first bytes and the errno of a
-// failed read, so that a failure can be told apart: not a PNG at all, an
-// unreadable file, or a damaged PNG.
+// The file being decoded: an open file, or bytes in memory when file is
+// null. It remembers its first bytes and the errno of a failed read, so that
+// a failure can be told apart: not a PNG at all, an unreadable file, or a
+// damaged PNG.
 struct PngSource {
     FILE* file;
+    const unsigned char* bytes;
+    size_t size;
     unsigned char head[sizeof pngSignature];
     size_t bytesRead;
     int readErrno;
 };
 
+// Up to length bytes from the source; fewer only at its end or on an error.
+static size_t read_source_bytes(PngSource* source, void* dest, size_t length)
+{
+    if (source->file != nullptr) {
+        return fread(dest, 1, length, source->file);
+    }
+    const size_t left = source->size - source->bytesRead;
+    const size_t n = length < left ? length : left;
+    if (n > 0) {
+        memcpy(dest, source->bytes + source->bytesRead, n);
+    }
+    return n;
+}
+
 static int read_png_source(spng_ctx*, void* user, void* dest, size_t length)
 {
     PngSource* source = static_cast<PngSource*>(user);
-    size_t n = fread(dest, 1, length, source->file);
+    size_t n = read_source_bytes(source, dest, length);
     for (size_t i = 0; i < n && source->bytesRead + i < sizeof source->head; i++) {
         source->head[source->bytesRead + i] = static_cast<unsigned char*>(dest)[i];
     }
@@ -272,7 +289,7 @@ static int read_png_source(spng_ctx*, void* user, void* dest, size_t length)
     if (n == length) {
         return 0;
     }
-    if (ferror(source->file)) {
+    if (source->file != nullptr && ferror(source->file)) {
         source->readErrno = errno != 0 ? errno : EIO;
         return SPNG_IO_ERROR;
     }
@@ -300,18 +317,19 @@ static bool png_read_fail(const PngSource& source, int code, FileError* error)
     return fail(error, "damaged PNG: %s", spng_strerror(code));
 }
 
-// Opens path for decoding with the limits that keep a hostile file small.
-static spng_ctx* open_png(const char* path, PngSource* source, FileError* error)
+static void close_source(PngSource* source)
 {
-    memset(source, 0, sizeof *source);
-    source->file = fopen(path, "rb");
-    if (source->file == nullptr) {
-        fail_errno(error, errno);
-        return nullptr;
+    if (source->file != nullptr) {
+        fclose(source->file);  // read only: nothing to lose
     }
+}
+
+// Starts decoding source with the limits that keep a hostile file small.
+static spng_ctx* open_png_source(PngSource* source, FileError* error)
+{
     spng_ctx* ctx = spng_ctx_new(0);
     if (ctx == nullptr) {
-        fclose(source->file);
+        close_source(source);
         fail_errno(error, ENOMEM);
         return nullptr;
     }
@@ -324,17 +342,28 @@ static spng_ctx* open_png(const char* path, PngSource* source, FileError* error)
     }
     if (code != 0) {
         spng_ctx_free(ctx);
-        fclose(source->file);
+        close_source(source);
         spng_fail(error, code);
         return nullptr;
     }
     return ctx;
 }
 
+static spng_ctx* open_png(const char* path, PngSource* source, FileError* error)
+{
+    memset(source, 0, sizeof *source);
+    source->file = fopen(path, "rb");
+    if (source->file == nullptr) {
+        fail_errno(error, errno);
+        return nullptr;
+    }
+    return open_png_source(source, error);
+}
+
 static void close_png(spng_ctx* ctx, PngSource* source)
 {
     spng_ctx_free(ctx);
-    fclose(source->file);  // read only: nothing to lose
+    close_source(source);
 }
 
 // Copies the first text chunk with keyword key among those before the pixels.
@@ -377,17 +406,35 @@ static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, c
     return ok;
 }
 
+// The text chunk search of an opened source, which it closes.
+static bool read_text_from(spng_ctx* ctx, PngSource* source, const char* key, char* text,
+                           size_t capacity, FileError* error)
+{
+    if (ctx == nullptr) {
+        return false;
+    }
+    bool ok = find_text(ctx, *source, key, text, capacity, error);
+    close_png(ctx, source);
+    return ok;
+}
+
 bool read_png_text(const char* path, const char* key, char* text, size_t capacity,
                    FileError* error)
 {
     PngSource source;
     spng_ctx* ctx = open_png(path, &source, error);
-    if (ctx == nullptr) {
-        return false;
-    }
-    bool ok = find_text(ctx, source, key, text, capacity, error);
-    close_png(ctx, &source);
-    return ok;
+    return read_text_from(ctx, &source, key, text, capacity, error);
+}
+
+bool read_png_text_memory(const unsigned char* bytes, size_t size, const char* key, char* text,
+                          size_t capacity, FileError* error)
+{
+    PngSource source;
+    memset(&source, 0, sizeof source);
+    source.bytes = bytes;
+    source.size = size;
+    spng_ctx* ctx = open_png_source(&source, error);
+    return read_text_from(ctx, &source, key, text, capacity, error);
 }
 
 static bool decode_rgb(spng_ctx* ctx, const PngSource& source, unsigned char** pixels,

@@ -77,6 +77,9 @@ extern const char recipeTextKey[];
 // the buffer ("<key> text too long (<n> bytes, at most <capacity - 1>)").
 bool read_png_text(const char* path, const char* key, char* text, size_t capacity,
                    FileError* error);
+// The same from size bytes of a PNG file in memory, with the same reasons.
+bool read_png_text_memory(const unsigned char* bytes, size_t size, const char* key, char* text,
+                          size_t capacity, FileError* error);
 
 // Decodes an 8-bit PNG to RGB, top row first, into a buffer from malloc that
 // the caller frees; an alpha channel is dropped. For tests and tools.

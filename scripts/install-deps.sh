@@ -11,6 +11,7 @@ packages=(
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev
 )
 
 missing=()

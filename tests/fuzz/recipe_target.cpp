@@ -1,0 +1,160 @@
+// The recipe parser as a fuzz target; see fuzz_targets.h.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "painter/brush/brush.h"
+#include "painter/session/commands.h"
+#include "painter/session/recipe.h"
+#include "tests/fuzz/fuzz_targets.h"
+
+static const char fuzzFileName[] = "fuzz.recipe";
+
+static Recipe first;
+static Recipe second;
+static char text[maxRecipeText + 1];
+static char again[maxRecipeText + 1];
+
+static bool broken(char* why, size_t whySize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+static bool broken(char* why, size_t whySize, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(why, whySize, format, args);
+    va_end(args);
+    return false;
+}
+
+// A refusal is one line of text (tabs allowed) that starts with the file
+// name and a colon.
+static bool check_message(const char* message, size_t capacity, char* why, size_t whySize)
+{
+    const size_t length = strnlen(message, capacity);
+    if (length == capacity) {
+        return broken(why, whySize, "message not terminated");
+    }
+    if (strncmp(message, fuzzFileName, strlen(fuzzFileName)) != 0 ||
+        message[strlen(fuzzFileName)] != ':') {
+        return broken(why, whySize, "message does not name the file: \"%s\"", message);
+    }
+    for (size_t i = 0; i < length; i++) {
+        const unsigned char c = static_cast<unsigned char>(message[i]);
+        if ((c < ' ' && c != '\t') || c == 127) {
+            return broken(why, whySize, "control byte %d in message at %zu", c, i);
+        }
+    }
+    return true;
+}
+
+static bool in_range(long value, long low, long high)
+{
+    return value >= low && value <= high;
+}
+
+static bool check_event(const RecipeEvent& e, int index, char* why, size_t whySize)
+{
+    switch (e.kind) {
+    case paintEvent:
+        if (!in_range(e.count, 1, maxPaintCount)) {
+            return broken(why, whySize, "event %d: paint count %ld", index, e.count);
+        }
+        return true;
+    case pauseEvent:
+    case resumeEvent:
+    case leaveRotateEvent:
+        return true;
+    case menuEvent:
+        if (command_label(e.a) == nullptr || e.a == saveImageCommand || e.a == exitCommand) {
+            return broken(why, whySize, "event %d: menu value %d", index, e.a);
+        }
+        return true;
+    case turnEvent:
+        if (!in_range(e.a, -maxTurn, maxTurn) || !in_range(e.b, -maxTurn, maxTurn)) {
+            return broken(why, whySize, "event %d: turn %d %d", index, e.a, e.b);
+        }
+        return true;
+    case resizeEvent:
+        if (!in_range(e.a, 1, maxRecipeSize) || !in_range(e.b, 1, maxRecipeSize)) {
+            return broken(why, whySize, "event %d: resize %dx%d", index, e.a, e.b);
+        }
+        return true;
+    }
+    return broken(why, whySize, "event %d: kind %d", index, static_cast<int>(e.kind));
+}
+
+static bool check_limits(const Recipe& r, char* why, size_t whySize)
+{
+    const RecipeHeader& h = r.header;
+    if (!in_range(h.width, 1, maxRecipeSize) || !in_range(h.height, 1, maxRecipeSize)) {
+        return broken(why, whySize, "size %dx%d", h.width, h.height);
+    }
+    if (!in_range(h.brushes, 1, maxBrushes)) {
+        return broken(why, whySize, "brushes %d", h.brushes);
+    }
+    if (!in_range(r.eventCount, 0, maxRecipeEvents)) {
+        return broken(why, whySize, "event count %d", r.eventCount);
+    }
+    for (int i = 0; i < r.eventCount; i++) {
+        if (!check_event(r.events[i], i, why, whySize)) {
+            return false;
+        }
+    }
+    if (recipe_frames(r) > maxRecipeFrames) {
+        return broken(why, whySize, "%ld frames", recipe_frames(r));
+    }
+    return true;
+}
+
+static bool same_recipe(const Recipe& a, const Recipe& b, char* why, size_t whySize)
+{
+    if (a.header.width != b.header.width || a.header.height != b.header.height ||
+        a.header.brushes != b.header.brushes || a.header.seed != b.header.seed) {
+        return broken(why, whySize, "round trip changed the header");
+    }
+    if (a.eventCount != b.eventCount) {
+        return broken(why, whySize, "round trip changed the event count: %d, then %d",
+                      a.eventCount, b.eventCount);
+    }
+    for (int i = 0; i < a.eventCount; i++) {
+        const RecipeEvent& x = a.events[i];
+        const RecipeEvent& y = b.events[i];
+        if (x.kind != y.kind || x.a != y.a || x.b != y.b || x.count != y.count) {
+            return broken(why, whySize, "round trip changed event %d", i);
+        }
+    }
+    return true;
+}
+
+bool fuzz_recipe_text(const unsigned char* data, size_t size, char* why, size_t whySize)
+{
+    char message[1024];
+    const char* source = reinterpret_cast<const char*>(data);
+    if (!parse_recipe(source, size, fuzzFileName, first, message, sizeof message)) {
+        return check_message(message, sizeof message, why, whySize);
+    }
+    if (!check_limits(first, why, whySize)) {
+        return false;
+    }
+    const long length = format_recipe(first, text, sizeof text);
+    if (length < 0) {
+        return broken(why, whySize, "a recipe that parsed does not format");
+    }
+    if (static_cast<size_t>(length) != strlen(text)) {
+        return broken(why, whySize, "format_recipe gave %ld, the text is %zu bytes", length,
+                      strlen(text));
+    }
+    if (!parse_recipe(text, static_cast<size_t>(length), fuzzFileName, second, message,
+                      sizeof message)) {
+        return broken(why, whySize, "formatted recipe does not parse: %s", message);
+    }
+    if (!same_recipe(first, second, why, whySize)) {
+        return false;
+    }
+    const long length2 = format_recipe(second, again, sizeof again);
+    if (length2 != length || memcmp(text, again, static_cast<size_t>(length)) != 0) {
+        return broken(why, whySize, "formatting the reparsed recipe gave other text");
+    }
+    return true;
+}

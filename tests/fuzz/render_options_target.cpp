@@ -1,0 +1,152 @@
+// painter-render's option parser as a fuzz target; see fuzz_targets.h.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "painter/brush/brush.h"
+#include "painter/renderer/render_options.h"
+#include "painter/session/commands.h"
+#include "tests/fuzz/fuzz_targets.h"
+
+static const int maxArguments = 256;  // arguments taken from one input
+static const long maxSizeSide = 100000;
+static const unsigned char garbage = 0xa5;  // fills the options before a parse
+
+static RenderOptions first;
+static RenderOptions second;
+static char message[16384];
+static char message2[sizeof message];
+
+static bool broken(char* why, size_t whySize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+static bool broken(char* why, size_t whySize, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(why, whySize, format, args);
+    va_end(args);
+    return false;
+}
+
+static bool in_range(long value, long low, long high)
+{
+    return value >= low && value <= high;
+}
+
+static bool terminated(const char* text, size_t capacity)
+{
+    return strnlen(text, capacity) < capacity;
+}
+
+static bool check_run(const RenderOptions& o, char* why, size_t whySize)
+{
+    const char* label = command_label(o.sceneId);
+    if (!in_range(o.sceneId, 1, firstNonSceneValue - 1) || label == nullptr) {
+        return broken(why, whySize, "scene %d", o.sceneId);
+    }
+    if (o.style != paint && o.style != ribbon) {
+        return broken(why, whySize, "style %d", o.style);
+    }
+    if (!in_range(o.brushes, 1, maxBrushes)) {
+        return broken(why, whySize, "brushes %d", o.brushes);
+    }
+    if (!in_range(o.frames, 0, maxFrames) || !in_range(o.settle, 0, maxFrames) ||
+        !in_range(o.every, 0, maxFrames)) {
+        return broken(why, whySize, "frames %ld, settle %ld, every %ld", o.frames, o.settle,
+                      o.every);
+    }
+    if (!in_range(o.width, 1, maxSizeSide) || !in_range(o.height, 1, maxSizeSide)) {
+        return broken(why, whySize, "size %dx%d", o.width, o.height);
+    }
+    if (!in_range(o.menuCount, 0, maxMenuOptions)) {
+        return broken(why, whySize, "menu count %d", o.menuCount);
+    }
+    for (int i = 0; i < o.menuCount; i++) {
+        const int v = o.menuCommands[i];
+        if (command_label(v) == nullptr || v == saveImageCommand || v == rotateCommand ||
+            v == exitCommand) {
+            return broken(why, whySize, "menu command %d: %d", i, v);
+        }
+    }
+    if (!terminated(o.output, sizeof o.output) || o.output[0] == '\0' ||
+        !terminated(o.recipe, sizeof o.recipe)) {
+        return broken(why, whySize, "output or recipe path not a string");
+    }
+    return true;
+}
+
+static bool same_run(const RenderOptions& a, const RenderOptions& b)
+{
+    return a.sceneId == b.sceneId && a.style == b.style && a.brushes == b.brushes &&
+           a.frames == b.frames && a.settle == b.settle && a.width == b.width &&
+           a.height == b.height && a.seed == b.seed && a.menuCount == b.menuCount &&
+           memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&
+           a.every == b.every && strcmp(a.output, b.output) == 0 &&
+           strcmp(a.recipe, b.recipe) == 0 && a.sizeGiven == b.sizeGiven &&
+           a.brushesGiven == b.brushesGiven && a.diagnostics == b.diagnostics &&
+           a.quiet == b.quiet;
+}
+
+// Parses into options filled with fill first.
+static RenderParseResult parse(const std::vector<const char*>& argv, RenderOptions& options,
+                               unsigned char fill, char* text, size_t textSize)
+{
+    memset(&options, fill, sizeof options);
+    memset(text, fill, textSize);
+    return parse_render_options(static_cast<int>(argv.size()), argv.data(), options, text,
+                                textSize);
+}
+
+bool fuzz_render_options(const unsigned char* data, size_t size, char* why, size_t whySize)
+{
+    // One argument a line after the program name; a last empty line ends.
+    std::vector<std::string> words(1, "painter-render");
+    std::string word;
+    for (size_t i = 0; i <= size && static_cast<int>(words.size()) <= maxArguments; i++) {
+        if (i == size || data[i] == '\n') {
+            if (i < size || !word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word.push_back(static_cast<char>(data[i]));
+        }
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) {
+        argv.push_back(w.c_str());
+    }
+    const RenderParseResult result = parse(argv, first, 0, message, sizeof message);
+    const RenderParseResult result2 = parse(argv, second, garbage, message2, sizeof message2);
+    if (result != result2) {
+        return broken(why, whySize, "two parses of the same arguments differ");
+    }
+    switch (result) {
+    case renderRun:
+        if (!check_run(first, why, whySize)) {
+            return false;
+        }
+        if (!same_run(first, second)) {
+            return broken(why, whySize, "the result depends on what the options held before");
+        }
+        return true;
+    case renderHelp:
+        if (!terminated(message, sizeof message) || strlen(message) == 0) {
+            return broken(why, whySize, "no help text");
+        }
+        return strcmp(message, message2) == 0 ? true : broken(why, whySize, "help text differs");
+    case renderUsageError:
+        if (!terminated(message, sizeof message) || strlen(message) == 0 ||
+            strcmp(message, message2) != 0) {
+            return broken(why, whySize, "no message, or a message that differs");
+        }
+        if (strchr(message, '\n') != nullptr) {
+            return broken(why, whySize, "message of more than one line: \"%s\"", message);
+        }
+        return true;
+    }
+    return broken(why, whySize, "result %d", static_cast<int>(result));
+}

@@ -4,4 +4,5 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+echo "== running tests in build/" >&2
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"

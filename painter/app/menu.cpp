@@ -40,7 +40,7 @@ static void save_image()
         return;
     }
     FileError error;
-    if (!save_recipe(recipeFileName, session_recipe(), &error)) {
+    if (!save_recipe(recipeFileName, canvas_recipe(), &error)) {
         fprintf(stderr, "painter: cannot save %s: %s\n", recipeFileName, error.reason);
     }
 }

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "common/random.h"
 #include "painter/brush/brush.h"
@@ -28,7 +29,7 @@ static const float startDistance = 100.0f;
 
 AppState appState = initialAppState;
 long paintedFrames = 0;
-SessionHooks sessionHooks = {nullptr, nullptr, nullptr};
+SessionHooks sessionHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The record of this session: events so far, and painting frames drawn
 // since the last recorded event.
@@ -112,7 +113,11 @@ static void draw_canvas_pixels()
     if (sessionHooks.begin_canvas_pixels != nullptr) {
         sessionHooks.begin_canvas_pixels();
     }
-    draw_canvas();
+    if (sessionHooks.draw_canvas != nullptr) {
+        sessionHooks.draw_canvas();
+    } else {
+        draw_canvas();
+    }
     if (sessionHooks.end_canvas_pixels != nullptr) {
         sessionHooks.end_canvas_pixels();
     }
@@ -199,7 +204,11 @@ void set_paused(bool pause, bool snapshot)
     appState.paused = pause;
     if (pause) {
         if (snapshot) {
-            snapshot_canvas();
+            if (sessionHooks.snapshot_canvas != nullptr) {
+                sessionHooks.snapshot_canvas();
+            } else {
+                snapshot_canvas();
+            }
             appState.canvasRestorePending = true;
         }
         appState.menuAttached = true;
@@ -317,6 +326,26 @@ const Recipe& session_recipe()
 bool recording_complete()
 {
     return !recordFull;
+}
+
+// Large: kept static, filled only when the session is painting.
+static Recipe canvasRecord;
+
+const Recipe& canvas_recipe()
+{
+    const Recipe& all = session_recipe();
+    if (appState.paused) {
+        return all;
+    }
+    int count = all.eventCount;
+    while (count > 0 && all.events[count - 1].kind != pauseEvent &&
+           !(all.events[count - 1].kind == menuEvent && all.events[count - 1].a == cleanCommand)) {
+        count--;
+    }
+    canvasRecord.header = all.header;
+    canvasRecord.eventCount = count;
+    memcpy(canvasRecord.events, all.events, sizeof(RecipeEvent) * static_cast<size_t>(count));
+    return canvasRecord;
 }
 
 void replay_events(const Recipe& recipe, void (*frame_done)(long frames, void* context),

@@ -59,6 +59,12 @@ struct SessionHooks {
     // origin flipped switches the origin back here).
     void (*begin_canvas_pixels)();
     void (*end_canvas_pixels)();
+    // Stand-ins for the canvas's own pixel transfers (canvas.h), for a
+    // context that cannot read or draw RGB pixels (WebGL): the snapshot fills
+    // the canvas from the colour buffer, the draw draws the canvas over the
+    // whole overlay (called between begin_overlay and end_overlay).
+    void (*snapshot_canvas)();
+    void (*draw_canvas)();
 };
 
 extern SessionHooks sessionHooks;
@@ -109,6 +115,11 @@ void session_resized(int width, int height);
 // record holds only its beginning.
 const Recipe& session_recipe();
 bool recording_complete();
+
+// The recipe of the canvas as it is now: session_recipe() while paused;
+// while painting, its events up to the last pause or "Clean", which made the
+// canvas (the frames since would paint a later picture).
+const Recipe& canvas_recipe();
 
 // Replays a recipe's events through the session, which begin_session has
 // put at the recipe's start. The rotate view is drawn after every event

@@ -21,6 +21,13 @@
 // shell, tube, ellipsoid shell) touch the colour. Nothing here allocates,
 // keeps state or needs OpenGL; the one side effect is that the ellipsoid
 // primitives normalise their axis vectors in the caller's array.
+//
+// The constants a primitive works out from its parameters alone (an axis
+// segment's direction and length, an ellipsoid's frame from its normalised
+// axes, the planes of a box or pyramid scaled by its size) can be worked out
+// once: the *_line, *_frame and *_planes variants take them prepared and
+// give, bit for bit, what the plain primitive gives. The plain primitives
+// are those variants applied to constants worked out on the spot.
 #ifndef PAINTER_FIELD_FIELD_H
 #define PAINTER_FIELD_FIELD_H
 
@@ -75,6 +82,51 @@ float ellipsoid_field(const Vec3& position, Vec3& gradient, Rgba& colour,
 // colour x 5/9.
 float ellipsoid_shell_field(const Vec3& position, Vec3& gradient, Rgba& colour,
                             const Vec3 centres[2], Vec3 axes[4], const float radii[6]);
+
+// Prepared constants.
+
+// Axis segment from A to B: u = (B - A) / L with L = |B - A|.
+struct AxisLine {
+    Vec3 start;        // A
+    Vec3 unit;         // u
+    float length;      // L
+    Vec3 scaledUnit;   // u * L
+    Vec3 coneCut;      // u * (L / 9): where the cone is cut off
+};
+
+// Rows of an ellipsoid's local frame, each divided by its radius.
+struct EllipsoidFrame {
+    Vec3 rows[3];
+};
+
+const int maxScaledPlanes = 6;
+
+// Plane normals of a box or pyramid, divided by its size.
+struct ScaledPlanes {
+    Vec3 normals[maxScaledPlanes];
+};
+
+AxisLine axis_line(const Vec3 axis[2]);
+// The frame of axes (first, second; unit or not, left unchanged) and radii.
+EllipsoidFrame ellipsoid_frame(const Vec3 axes[2], const float radii[3]);
+ScaledPlanes box_planes(const Vec3& halfSize);
+ScaledPlanes pyramid_planes(const Vec3& size);
+
+float cylinder_line_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                          const AxisLine& axis, float radius);
+float cone_line_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                      const AxisLine& axis, float slope);
+float tube_line_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                      const AxisLine& axis, const float radii[2]);
+float ellipsoid_frame_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                            const Vec3& centre, const EllipsoidFrame& frame);
+// frames: outer, inner.
+float ellipsoid_shell_frame_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                                  const Vec3 centres[2], const EllipsoidFrame frames[2]);
+float box_planes_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                       const Vec3& centre, const ScaledPlanes& planes);
+float pyramid_planes_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                           const Vec3& baseCentre, const ScaledPlanes& planes);
 
 // Blob blends.
 // Inputs in slots 0 and 1; result (negative inside) in slot 0; slot 2 is

@@ -57,6 +57,7 @@ float sphere_shell_field(const Vec3& position, Vec3& gradient, Rgba& colour,
 // Box faces: outward unit normal and the axis (0 x, 1 y, 2 z) whose half-size
 // scales it. The order decides ties.
 static const int boxFaceCount = 6;
+static_assert(boxFaceCount <= maxScaledPlanes, "ScaledPlanes too small for a box");
 static const Vec3 boxFaceNormals[boxFaceCount] = {
     {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f},
     {0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f},
@@ -65,24 +66,36 @@ static const Vec3 boxFaceNormals[boxFaceCount] = {
 static const int boxFaceAxes[boxFaceCount] = {0, 0, 1, 1, 2, 2};
 static const float boxFaceOffsets[boxFaceCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
-float box_field(const Vec3& position, Vec3& gradient, Rgba& colour,
-                const Vec3& centre, const Vec3& halfSize)
+ScaledPlanes box_planes(const Vec3& halfSize)
 {
-    (void)colour;
     const float halfSizes[3] = {halfSize.x, halfSize.y, halfSize.z};
-    Vec3 scaled[boxFaceCount];
+    ScaledPlanes planes = {};
     for (int i = 0; i < boxFaceCount; i++) {
         const float h = halfSizes[boxFaceAxes[i]];
         const Vec3& n = boxFaceNormals[i];
-        scaled[i] = Vec3{n.x / h, n.y / h, n.z / h};
+        planes.normals[i] = Vec3{n.x / h, n.y / h, n.z / h};
     }
-    return combine_planes(vec_sub(position, centre), scaled, boxFaceOffsets, boxFaceCount,
+    return planes;
+}
+
+float box_planes_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                       const Vec3& centre, const ScaledPlanes& planes)
+{
+    (void)colour;
+    return combine_planes(vec_sub(position, centre), planes.normals, boxFaceOffsets, boxFaceCount,
                           field_intersect, gradient);
+}
+
+float box_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                const Vec3& centre, const Vec3& halfSize)
+{
+    return box_planes_field(position, gradient, colour, centre, box_planes(halfSize));
 }
 
 // Pyramid planes: base first (no offset), then the four sides (offset 1).
 // Each normal is divided component-wise by the size. The order decides ties.
 static const int pyramidPlaneCount = 5;
+static_assert(pyramidPlaneCount <= maxScaledPlanes, "ScaledPlanes too small for a pyramid");
 static const Vec3 pyramidNormals[pyramidPlaneCount] = {
     {0.0f, -1.0f, 0.0f},                       // base
     {1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f},   // +x and -x sides
@@ -90,17 +103,28 @@ static const Vec3 pyramidNormals[pyramidPlaneCount] = {
 };
 static const float pyramidOffsets[pyramidPlaneCount] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
+ScaledPlanes pyramid_planes(const Vec3& size)
+{
+    ScaledPlanes planes = {};
+    for (int i = 0; i < pyramidPlaneCount; i++) {
+        const Vec3& n = pyramidNormals[i];
+        planes.normals[i] = Vec3{n.x / size.x, n.y / size.y, n.z / size.z};
+    }
+    return planes;
+}
+
+float pyramid_planes_field(const Vec3& position, Vec3& gradient, Rgba& colour,
+                           const Vec3& baseCentre, const ScaledPlanes& planes)
+{
+    (void)colour;
+    return combine_planes(vec_sub(position, baseCentre), planes.normals, pyramidOffsets,
+                          pyramidPlaneCount, field_intersect, gradient);
+}
+
 float pyramid_field(const Vec3& position, Vec3& gradient, Rgba& colour,
                     const Vec3& baseCentre, const Vec3& size)
 {
-    (void)colour;
-    Vec3 scaled[pyramidPlaneCount];
-    for (int i = 0; i < pyramidPlaneCount; i++) {
-        const Vec3& n = pyramidNormals[i];
-        scaled[i] = Vec3{n.x / size.x, n.y / size.y, n.z / size.z};
-    }
-    return combine_planes(vec_sub(position, baseCentre), scaled, pyramidOffsets,
-                          pyramidPlaneCount, field_intersect, gradient);
+    return pyramid_planes_field(position, gradient, colour, baseCentre, pyramid_planes(size));
 }
 
 // Wedge planes through the point, parallel to z; the second normal is

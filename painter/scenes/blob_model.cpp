@@ -1,21 +1,31 @@
 // The blended ellipsoid models; see blob_model.h.
 #include "painter/scenes/blob_model.h"
 
-float blob_model_field(const BlobComponent components[], int count, const Vec3& position,
-                       Vec3& gradient, Rgba& colour)
+PreparedBlobModel prepare_blob_model(const BlobComponent components[], int count)
+{
+    PreparedBlobModel model = {};
+    model.rows = components;
+    model.count = count;
+    for (int i = 0; i < count; ++i) {
+        model.frames[i] = ellipsoid_frame(components[i].axes, components[i].radii);
+    }
+    return model;
+}
+
+float prepared_blob_model_field(const PreparedBlobModel& model, const Vec3& position,
+                                Vec3& gradient, Rgba& colour)
 {
     float values[maxBlobComponents + 1];
     Vec3 gradients[maxBlobComponents + 1];
     Rgba colours[maxBlobComponents + 1];
     int weights[maxBlobComponents];
 
+    const int count = model.count;
     for (int i = 0; i < count; ++i) {
-        const BlobComponent& component = components[i];
-        // A fresh copy: the ellipsoid normalises its axes in place.
-        Vec3 axes[2] = {component.axes[0], component.axes[1]};
+        const BlobComponent& component = model.rows[i];
         colours[i] = component.colour;
-        values[i] = ellipsoid_field(position, gradients[i], colours[i], component.centre, axes,
-                                    component.radii);
+        values[i] = ellipsoid_frame_field(position, gradients[i], colours[i], component.centre,
+                                          model.frames[i]);
         weights[i] = component.weight;
     }
     blob_blend(values, gradients, colours, weights, count);
@@ -26,4 +36,11 @@ float blob_model_field(const BlobComponent components[], int count, const Vec3& 
     gradient = gradients[count];
     colour = colours[count];
     return value;
+}
+
+float blob_model_field(const BlobComponent components[], int count, const Vec3& position,
+                       Vec3& gradient, Rgba& colour)
+{
+    const PreparedBlobModel model = prepare_blob_model(components, count);
+    return prepared_blob_model_field(model, position, gradient, colour);
 }

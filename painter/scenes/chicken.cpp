@@ -66,9 +66,11 @@ static const BlobComponent chickenComponents[] = {
 static const int chickenComponentCount =
     sizeof(chickenComponents) / sizeof(chickenComponents[0]);
 static_assert(chickenComponentCount <= maxBlobComponents, "blend working arrays too small");
+// Prepared once, before main.
+static const PreparedBlobModel chickenModel =
+    prepare_blob_model(chickenComponents, chickenComponentCount);
 
 float chicken_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return blob_model_field(chickenComponents, chickenComponentCount, position, gradient,
-                            colour);
+    return prepared_blob_model_field(chickenModel, position, gradient, colour);
 }

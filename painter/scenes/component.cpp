@@ -3,15 +3,43 @@
 
 #include "painter/scenes/scenes.h"
 
+static PreparedComponent prepare_component(const SceneComponent& component)
+{
+    PreparedComponent p = {};
+    p.row = &component;
+    switch (component.kind) {
+    case cylinderKind:
+    case coneKind:
+    case tubeKind:
+        p.axis = axis_line(component.points);
+        break;
+    case ellipsoidKind:
+        p.frames[0] = ellipsoid_frame(component.axes, component.numbers);
+        break;
+    case ellipsoidShellKind:
+        p.frames[0] = ellipsoid_frame(component.axes, component.numbers);
+        p.frames[1] = ellipsoid_frame(component.axes + 2, component.numbers + 3);
+        break;
+    case boxKind:
+        p.planes = box_planes(component.points[1]);
+        break;
+    case pyramidKind:
+        p.planes = pyramid_planes(component.points[1]);
+        break;
+    case sphereKind:
+    case sphereShellKind:
+    case twoPlaneKind:
+    case headKind:
+        break;
+    }
+    return p;
+}
+
 // One row's primitive, evaluated with the colour already placed in colour.
-// The ellipsoid primitives normalise their axes in place: they get a fresh
-// copy of the row's axes on every call, so every evaluation starts from the
-// same constants.
-static float evaluate_component(const SceneComponent& component, const Vec3& position,
+static float evaluate_component(const PreparedComponent& prepared, const Vec3& position,
                                 Vec3& gradient, Rgba& colour)
 {
-    Vec3 axes[4] = {component.axes[0], component.axes[1], component.axes[2],
-                    component.axes[3]};
+    const SceneComponent& component = *prepared.row;
     const Vec3* points = component.points;
     const float* numbers = component.numbers;
     float value = 0.0f;
@@ -23,28 +51,28 @@ static float evaluate_component(const SceneComponent& component, const Vec3& pos
         value = sphere_shell_field(position, gradient, colour, points, numbers);
         break;
     case boxKind:
-        value = box_field(position, gradient, colour, points[0], points[1]);
+        value = box_planes_field(position, gradient, colour, points[0], prepared.planes);
         break;
     case pyramidKind:
-        value = pyramid_field(position, gradient, colour, points[0], points[1]);
+        value = pyramid_planes_field(position, gradient, colour, points[0], prepared.planes);
         break;
     case twoPlaneKind:
         value = two_plane_field(position, gradient, colour, points[0]);
         break;
     case cylinderKind:
-        value = cylinder_field(position, gradient, colour, points, numbers[0]);
+        value = cylinder_line_field(position, gradient, colour, prepared.axis, numbers[0]);
         break;
     case coneKind:
-        value = cone_field(position, gradient, colour, points, numbers[0]);
+        value = cone_line_field(position, gradient, colour, prepared.axis, numbers[0]);
         break;
     case tubeKind:
-        value = tube_field(position, gradient, colour, points, numbers);
+        value = tube_line_field(position, gradient, colour, prepared.axis, numbers);
         break;
     case ellipsoidKind:
-        value = ellipsoid_field(position, gradient, colour, points[0], axes, numbers);
+        value = ellipsoid_frame_field(position, gradient, colour, points[0], prepared.frames[0]);
         break;
     case ellipsoidShellKind:
-        value = ellipsoid_shell_field(position, gradient, colour, points, axes, numbers);
+        value = ellipsoid_shell_frame_field(position, gradient, colour, points, prepared.frames);
         break;
     case headKind:
         value = head_scene(position, gradient, colour);
@@ -75,23 +103,58 @@ static void join_candidate(JoinKind join, float values[2], Vec3 gradients[2], Rg
     }
 }
 
-float composite_field(const SceneComponent components[], int count, const Vec3& position,
-                      Vec3& gradient, Rgba& colour)
+PreparedScene prepare_scene(const SceneComponent components[], int count)
+{
+    PreparedScene scene = {};
+    scene.count = count;
+    for (int i = 0; i < count; ++i) {
+        scene.rows[i] = prepare_component(components[i]);
+    }
+    return scene;
+}
+
+float prepared_composite_field(const PreparedScene& scene, const Vec3& position,
+                               Vec3& gradient, Rgba& colour)
 {
     float values[2];
     Vec3 gradients[2];
     Rgba colours[2];
 
-    colours[0] = components[0].colour;
-    values[0] = evaluate_component(components[0], position, gradients[0], colours[0]);
-    for (int i = 1; i < count; ++i) {
-        colours[1] = components[i].colour;
-        values[1] = evaluate_component(components[i], position, gradients[1], colours[1]);
-        join_candidate(components[i].join, values, gradients, colours);
+    colours[0] = scene.rows[0].row->colour;
+    values[0] = evaluate_component(scene.rows[0], position, gradients[0], colours[0]);
+    for (int i = 1; i < scene.count; ++i) {
+        const PreparedComponent& prepared = scene.rows[i];
+        colours[1] = prepared.row->colour;
+        values[1] = evaluate_component(prepared, position, gradients[1], colours[1]);
+        join_candidate(prepared.row->join, values, gradients, colours);
     }
     gradient = gradients[0];
     colour = colours[0];
     return values[0];
+}
+
+float composite_field(const SceneComponent components[], int count, const Vec3& position,
+                      Vec3& gradient, Rgba& colour)
+{
+    const PreparedScene scene = prepare_scene(components, count);
+    return prepared_composite_field(scene, position, gradient, colour);
+}
+
+// Copies red, green and blue of a full sample into the caller's colour.
+static void keep_alpha(const Rgba& sceneColour, Rgba& colour)
+{
+    colour.r = sceneColour.r;
+    colour.g = sceneColour.g;
+    colour.b = sceneColour.b;
+}
+
+float prepared_composite_field_rgb(const PreparedScene& scene, const Vec3& position,
+                                   Vec3& gradient, Rgba& colour)
+{
+    Rgba sceneColour;
+    const float value = prepared_composite_field(scene, position, gradient, sceneColour);
+    keep_alpha(sceneColour, colour);
+    return value;
 }
 
 float composite_field_rgb(const SceneComponent components[], int count, const Vec3& position,
@@ -99,8 +162,6 @@ float composite_field_rgb(const SceneComponent components[], int count, const Ve
 {
     Rgba sceneColour;
     const float value = composite_field(components, count, position, gradient, sceneColour);
-    colour.r = sceneColour.r;
-    colour.g = sceneColour.g;
-    colour.b = sceneColour.b;
+    keep_alpha(sceneColour, colour);
     return value;
 }

@@ -25,7 +25,9 @@
 //   ellipsoidShellKind  outer, inner centre outer pair, inner pair six radii
 //   headKind            -                 -                      -   (head_scene)
 // Rows are constants: the ellipsoid kinds normalise a per-call copy of their
-// axes, so every evaluation starts from the same numbers.
+// axes, so every evaluation starts from the same numbers. A scene prepares
+// its table once (prepare_scene): the constants each row's primitive would
+// work out on every call are worked out then, with the same results.
 #ifndef PAINTER_SCENES_COMPONENT_H
 #define PAINTER_SCENES_COMPONENT_H
 
@@ -62,9 +64,37 @@ struct SceneComponent {
     JoinKind join;
 };
 
-// Evaluates rows 0..count-1 at position; writes the accumulator's gradient
-// and all four components of its colour, returns its value. The incoming
-// colour is not read.
+const int maxSceneComponents = 20;  // rows of the largest scene
+
+// A row with its primitive's constants worked out (painter/field/field.h):
+// the axis line of the axis kinds, the frames of the ellipsoid kinds (the
+// shell's outer, then inner), the scaled planes of the box and pyramid.
+struct PreparedComponent {
+    const SceneComponent* row;
+    AxisLine axis;
+    EllipsoidFrame frames[2];
+    ScaledPlanes planes;
+};
+
+struct PreparedScene {
+    PreparedComponent rows[maxSceneComponents];
+    int count;
+};
+
+// The table's rows prepared; the table must outlive the result. count is at
+// most maxSceneComponents.
+PreparedScene prepare_scene(const SceneComponent components[], int count);
+
+// composite_field and composite_field_rgb of a prepared table.
+float prepared_composite_field(const PreparedScene& scene, const Vec3& position,
+                               Vec3& gradient, Rgba& colour);
+float prepared_composite_field_rgb(const PreparedScene& scene, const Vec3& position,
+                                   Vec3& gradient, Rgba& colour);
+
+// Evaluates rows 0..count-1 (count at most maxSceneComponents) at position;
+// writes the accumulator's gradient and all four components of its colour,
+// returns its value. The incoming colour is not read. Prepares the rows on
+// every call.
 float composite_field(const SceneComponent components[], int count, const Vec3& position,
                       Vec3& gradient, Rgba& colour);
 

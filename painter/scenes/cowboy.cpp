@@ -78,8 +78,11 @@ static const SceneComponent cowboyComponents[] = {
 
 static const int cowboyComponentCount =
     sizeof(cowboyComponents) / sizeof(cowboyComponents[0]);
+static_assert(cowboyComponentCount <= maxSceneComponents, "scene table too long");
+// Prepared once, before main.
+static const PreparedScene cowboyScene = prepare_scene(cowboyComponents, cowboyComponentCount);
 
 float cowboy_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return composite_field(cowboyComponents, cowboyComponentCount, position, gradient, colour);
+    return prepared_composite_field(cowboyScene, position, gradient, colour);
 }

@@ -16,9 +16,12 @@ static const SceneComponent cylinderComponents[] = {
 
 static const int cylinderComponentCount =
     sizeof(cylinderComponents) / sizeof(cylinderComponents[0]);
+static_assert(cylinderComponentCount <= maxSceneComponents, "scene table too long");
+// Prepared once, before main.
+static const PreparedScene cylinderScene =
+    prepare_scene(cylinderComponents, cylinderComponentCount);
 
 float cylinders_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return composite_field_rgb(cylinderComponents, cylinderComponentCount, position, gradient,
-                               colour);
+    return prepared_composite_field_rgb(cylinderScene, position, gradient, colour);
 }

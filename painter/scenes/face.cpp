@@ -20,8 +20,11 @@ static const SceneComponent faceComponents[] = {
 };
 
 static const int faceComponentCount = sizeof(faceComponents) / sizeof(faceComponents[0]);
+static_assert(faceComponentCount <= maxSceneComponents, "scene table too long");
+// Prepared once, before main.
+static const PreparedScene faceScene = prepare_scene(faceComponents, faceComponentCount);
 
 float face_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return composite_field(faceComponents, faceComponentCount, position, gradient, colour);
+    return prepared_composite_field(faceScene, position, gradient, colour);
 }

@@ -62,8 +62,11 @@ static const BlobComponent headComponents[] = {
 
 static const int headComponentCount = sizeof(headComponents) / sizeof(headComponents[0]);
 static_assert(headComponentCount <= maxBlobComponents, "blend working arrays too small");
+// Prepared once, before main.
+static const PreparedBlobModel headModel =
+    prepare_blob_model(headComponents, headComponentCount);
 
 float head_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return blob_model_field(headComponents, headComponentCount, position, gradient, colour);
+    return prepared_blob_model_field(headModel, position, gradient, colour);
 }

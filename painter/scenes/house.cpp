@@ -39,8 +39,11 @@ static const SceneComponent houseComponents[] = {
 };
 
 static const int houseComponentCount = sizeof(houseComponents) / sizeof(houseComponents[0]);
+static_assert(houseComponentCount <= maxSceneComponents, "scene table too long");
+// Prepared once, before main.
+static const PreparedScene houseScene = prepare_scene(houseComponents, houseComponentCount);
 
 float house_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    return composite_field_rgb(houseComponents, houseComponentCount, position, gradient, colour);
+    return prepared_composite_field_rgb(houseScene, position, gradient, colour);
 }

@@ -259,7 +259,8 @@ long file_size(const char* path)
 }
 
 // What Save Image left: the picture at its size, and a recipe that loads
-// into the session's record.
+// into the record of the canvas (the session's record, while painting cut
+// at the last pause or Clean).
 void check_saved_files()
 {
     static Recipe loaded;
@@ -277,7 +278,7 @@ void check_saved_files()
         diverged = true;
         return;
     }
-    const Recipe& record = session_recipe();
+    const Recipe& record = canvas_recipe();
     bool same = loaded.eventCount == record.eventCount;
     for (int i = 0; same && i < record.eventCount; i++) {
         const RecipeEvent& a = loaded.events[i];

@@ -221,7 +221,10 @@ const char painterTitle[] = "VOLUME PAINTING  (Press <SPACE> to start/pause)";
 const int painterWidth = 800;
 const int painterHeight = 800;
 const Rgb canvasBackground = {127, 102, 76};
-const int promptMinimumPixels = 300;  // black pixels of the prompt text, at least
+// Black pixels of the prompt text (about 1240): at least, and at most, for
+// a window not drawn yet is black all over.
+const int promptMinimumPixels = 300;
+const int promptMaximumPixels = 4000;
 
 // Main menu entries from the top: the six submenus, then the commands.
 enum PainterMenuEntry {
@@ -267,9 +270,15 @@ inline std::vector<Rgb> grab_painter(const WindowProgram& program)
     return grab_window(program, painterWidth, painterHeight);
 }
 
+inline bool prompt_in(const std::vector<Rgb>& pixels)
+{
+    const int black = prompt_pixels(pixels);
+    return black > promptMinimumPixels && black < promptMaximumPixels;
+}
+
 inline bool prompt_shown(const WindowProgram& program)
 {
-    return prompt_pixels(grab_painter(program)) > promptMinimumPixels;
+    return prompt_in(grab_painter(program));
 }
 
 // The start-up paused view: the background away from the prompt (the
@@ -285,7 +294,7 @@ inline bool paused_view_shown(const WindowProgram& program)
     const bool background = std::abs(corner.r - canvasBackground.r) <= 1 &&
                             std::abs(corner.g - canvasBackground.g) <= 1 &&
                             std::abs(corner.b - canvasBackground.b) <= 1;
-    return background && prompt_pixels(pixels) > promptMinimumPixels;
+    return background && prompt_in(pixels);
 }
 
 // Starts the painter at binary with extra arguments and waits for its
@@ -299,6 +308,34 @@ inline bool start_painter(WindowProgram& program, const char* binary,
            wait_for([&] { return prompt_shown(program); });
 }
 
+// The painting view shows: the first painting frame has drawn the canvas
+// over the prompt.
+inline bool painting_shown(const WindowProgram& program)
+{
+    return prompt_pixels(grab_painter(program)) < promptMinimumPixels / 10;
+}
+
+// Pixels outside the prompt's box that differ between two painter grabs by
+// more than the step a window clear may add to the background.
+inline int changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    const int clearStep = 1;
+    if (a.size() != b.size() || a.empty()) {
+        return -1;
+    }
+    int changed = 0;
+    for (int y = 0; y < painterHeight; y++) {
+        for (int x = 0; x < painterWidth; x++) {
+            const Rgb& p = a[y * painterWidth + x];
+            const Rgb& q = b[y * painterWidth + x];
+            changed += !in_prompt_area(x, y) &&
+                       (std::abs(p.r - q.r) > clearStep || std::abs(p.g - q.g) > clearStep ||
+                        std::abs(p.b - q.b) > clearStep);
+        }
+    }
+    return changed;
+}
+
 // "mousemove --window <window> x y", the start of most input.
 inline std::string pointer_at(const WindowProgram& program, int x, int y)
 {
@@ -310,6 +347,34 @@ inline std::string pointer_at(const WindowProgram& program, int x, int y)
 inline bool press_key(const WindowProgram& program, const char* name)
 {
     return xdotool(pointer_at(program, 400, 400)) && xdotool(std::string("key ") + name);
+}
+
+// A right click inside the window: leaves the rotate view there.
+inline bool right_click(const WindowProgram& program)
+{
+    return xdotool(pointer_at(program, 300, 300) + " click 3");
+}
+
+// The rotate view's orientation cage is on the screen.
+inline bool cage_shown(const WindowProgram& program)
+{
+    const Rgb cage = {51, 51, 51};
+    const int cageMinimumPixels = 2000;
+    int n = 0;
+    for (const Rgb& p : grab_painter(program)) {
+        n += p.r == cage.r && p.g == cage.g && p.b == cage.b;
+    }
+    return n > cageMinimumPixels;
+}
+
+// Space, the painting view, ms of painting, space, and the prompt back.
+inline bool paint_for(const WindowProgram& program, int ms)
+{
+    if (!press_key(program, "space") || !wait_for([&] { return painting_shown(program); })) {
+        return false;
+    }
+    pause_ms(ms);
+    return press_key(program, "space") && wait_for([&] { return prompt_shown(program); });
 }
 
 // A drag with button 1 from (x0, y0) to (x1, y1) in steps motion events.

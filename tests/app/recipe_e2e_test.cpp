@@ -1,0 +1,184 @@
+// Recipes end to end with the real window: a painter session driven from
+// outside (pauses, a scene and a style change, Wider, the rotate view with a
+// drag, Clean) and saved; painter-render replays the saved recipe to the
+// saved picture's bytes, also through the recipe inside its own PNG; and
+// painter --recipe opens on that picture and saves it again unchanged.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/painter_window.h"
+#include "tests/support/pictures.h"
+#include "tests/support/run_program.h"
+
+#ifndef PAINTER_BINARY
+#error "PAINTER_BINARY must name the painter executable"
+#endif
+#ifndef PAINTER_RENDER_BINARY
+#error "PAINTER_RENDER_BINARY must name the painter-render executable"
+#endif
+
+namespace {
+
+const long savedBytes = 1920015;  // normalized.ppm at 800 x 800
+
+// Entries of the submenus, from the top.
+const int torusScene = 1;
+const int faceScene = 9;
+const int paintPrimitive = 1;
+const int widerStyle = 3;
+
+class RecipeE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (WindowProgram* p : {&first, &second}) {
+            p->display = XOpenDisplay(nullptr);
+            ASSERT_NE(p->display, nullptr) << "no X display";
+            p->dir = make_temp_dir("recipe_e2e_test");
+            ASSERT_FALSE(p->dir.empty());
+        }
+    }
+
+    void TearDown() override
+    {
+        for (WindowProgram* p : {&first, &second}) {
+            kill_window_program(*p);
+            if (p->display != nullptr) {
+                XCloseDisplay(p->display);
+            }
+            remove_dir(p->dir);
+        }
+    }
+
+    // Saves the canvas with the real menu and waits for both files.
+    static bool save_image(const WindowProgram& p)
+    {
+        struct stat st;
+        const std::string picture = p.dir + "/normalized.ppm";
+        const std::string recipe = p.dir + "/normalized.recipe";
+        return choose_menu_entry(p, saveEntry) && wait_for([&] {
+                   return stat(picture.c_str(), &st) == 0 && st.st_size == savedBytes &&
+                          stat(recipe.c_str(), &st) == 0 && st.st_size > 0;
+               });
+    }
+
+    // painter-render with no display; its run must succeed.
+    static void render_ok(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {PAINTER_RENDER_BINARY, "--quiet"};
+        all.insert(all.end(), args.begin(), args.end());
+        const ProgramRun run = run_program(all);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+
+    WindowProgram first;
+    WindowProgram second;
+};
+
+// The window shows picture everywhere but in the prompt's box.
+bool window_shows(const WindowProgram& p, const Picture& picture)
+{
+    const std::vector<Rgb> shown = grab_painter(p);
+    if (shown.empty() || picture.width != painterWidth || picture.height != painterHeight) {
+        return false;
+    }
+    const unsigned char* f = reinterpret_cast<const unsigned char*>(picture.rgb.data());
+    for (int y = 0; y < painterHeight; y++) {
+        for (int x = 0; x < painterWidth; x++) {
+            const Rgb& s = shown[y * painterWidth + x];
+            const unsigned char* q = f + (y * painterWidth + x) * 3;
+            if (!in_prompt_area(x, y) && (s.r != q[0] || s.g != q[1] || s.b != q[2])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The recipe's lines that start with word, in order.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& word)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        if (line.compare(0, word.size(), word) == 0) {
+            lines.push_back(line);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(RecipeE2eTest, AWindowSessionReplaysToTheSavedPictureAndOpensOnItAgain)
+{
+    ASSERT_TRUE(start_painter(first, PAINTER_BINARY)) << "no painter window";
+    ASSERT_TRUE(choose_submenu_entry(first, scenesEntry, torusScene)) << "Scenes > Torus";
+    ASSERT_TRUE(choose_submenu_entry(first, primitivesEntry, paintPrimitive)) << "Primitives > Paint";
+    ASSERT_TRUE(paint_for(first, 400)) << "first painting";
+    ASSERT_TRUE(choose_submenu_entry(first, stylesEntry, widerStyle)) << "Styles > Wider";
+    ASSERT_TRUE(paint_for(first, 300)) << "second painting";
+    ASSERT_TRUE(choose_menu_entry(first, rotateEntry));
+    ASSERT_TRUE(wait_for([&] { return cage_shown(first); })) << "no rotate view";
+    ASSERT_TRUE(left_drag(first, 400, 400, 520, 340, 6));
+    ASSERT_TRUE(right_click(first));
+    ASSERT_TRUE(wait_for([&] { return prompt_shown(first) && !cage_shown(first); }))
+        << "rotate view stays";
+    ASSERT_TRUE(paint_for(first, 300)) << "painting after the turn";
+    ASSERT_TRUE(choose_menu_entry(first, cleanEntry));
+    ASSERT_TRUE(choose_submenu_entry(first, scenesEntry, faceScene)) << "Scenes > Face";
+    ASSERT_TRUE(paint_for(first, 300)) << "painting after Clean";
+    ASSERT_TRUE(paint_for(first, 200)) << "last painting";
+    ASSERT_TRUE(save_image(first));
+    ASSERT_TRUE(press_key(first, "Escape"));
+    EXPECT_EQ(wait_exit_status(first), 0);
+
+    const std::string savedPicture = read_file(first.dir + "/normalized.ppm");
+    const std::string recipePath = first.dir + "/normalized.recipe";
+    const std::string recipe = read_file(recipePath);
+    SCOPED_TRACE(recipe);
+    EXPECT_EQ(lines_starting(recipe, "menu"),
+              (std::vector<std::string>{"menu Torus", "menu Paint", "menu Wider", "menu Rotate",
+                                        "menu Clean", "menu Face"}));
+    EXPECT_EQ(lines_starting(recipe, "pause").size(), 5u);
+    EXPECT_EQ(lines_starting(recipe, "leave-rotate").size(), 1u);
+    const std::vector<std::string> turns = lines_starting(recipe, "turn");
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_NE(turns[0], "turn 0 0");
+    EXPECT_EQ(lines_starting(recipe, "resize").size(), 0u);
+
+    // painter-render paints the same bytes from the recipe, and again from
+    // the recipe inside the PNG it writes.
+    const std::string x = first.dir + "/x";
+    render_ok({"--recipe", recipePath, "-o", x + ".ppm"});
+    EXPECT_TRUE(read_file(x + ".ppm") == savedPicture) << "replay differs from the window";
+    render_ok({"--recipe", recipePath, "-o", x + ".png"});
+    render_ok({"--recipe", x + ".png", "-o", x + "-again.ppm"});
+    EXPECT_TRUE(read_file(x + "-again.ppm") == savedPicture) << "PNG replay differs";
+
+    // painter --recipe opens on the saved picture, and saves it unchanged.
+    ASSERT_TRUE(start_painter(second, PAINTER_BINARY, {"--recipe", recipePath}));
+    const Picture picture = ppm_picture(savedPicture);
+    EXPECT_TRUE(wait_for([&] { return window_shows(second, picture); }))
+        << "the window does not show the saved picture";
+    ASSERT_TRUE(save_image(second));
+    EXPECT_TRUE(read_file(second.dir + "/normalized.ppm") == savedPicture)
+        << "saved again, the picture differs";
+    const std::string y = second.dir + "/y.ppm";
+    render_ok({"--recipe", second.dir + "/normalized.recipe", "-o", y});
+    EXPECT_TRUE(read_file(y) == savedPicture) << "the second recipe paints another picture";
+    ASSERT_TRUE(press_key(second, "Escape"));
+    EXPECT_EQ(wait_exit_status(second), 0);
+}
+
+}  // namespace

@@ -312,7 +312,10 @@ void session_turn(int dx, int dy)
 void session_resized(int width, int height)
 {
     if (!appState.clearPending && !appState.depthClearPending) {
-        record_event(resizeEvent, width, height);
+        // The size is only told, not used: kept within what a recipe may say.
+        const int w = width < 1 ? 1 : (width > maxRecipeSize ? maxRecipeSize : width);
+        const int h = height < 1 ? 1 : (height > maxRecipeSize ? maxRecipeSize : height);
+        record_event(resizeEvent, w, h);
     }
     drawable_resized();
 }

@@ -11,6 +11,7 @@ packages=(
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick
+    emscripten chromium nodejs python3
     clang libclang-rt-14-dev
 )
 
@@ -21,6 +22,11 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+
+# npm comes with some builds of nodejs and is a package of its own in others.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0

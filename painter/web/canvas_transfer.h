@@ -1,0 +1,23 @@
+// The canvas's pixel transfers in WebGL, the session's stand-ins for
+// snapshot_canvas and draw_canvas (SessionHooks): WebGL reads pixels only as
+// RGBA and has no glDrawPixels.
+//
+// The snapshot reads the colour buffer as RGBA and keeps its red, green and
+// blue in the canvas (painter/session/canvas.h), in the order the buffer
+// reads, bottom row first (canvasRowOrder must be bottomRowFirst). The draw
+// uploads the canvas into one texture and draws it as two triangles over the
+// whole overlay, one texel a pixel with nearest sampling, so a snapshot drawn
+// back gives the same pixels. Both need the context current; the draw is
+// called between begin_overlay and end_overlay and leaves the current colour
+// white (the emulation cannot read it back to restore it).
+#ifndef PAINTER_WEB_CANVAS_TRANSFER_H
+#define PAINTER_WEB_CANVAS_TRANSFER_H
+
+// Allocates the RGBA read buffer at the view's canvas size, once. False when
+// the memory cannot be had.
+bool init_canvas_transfer();
+
+void snapshot_canvas_rgba();
+void draw_canvas_texture();
+
+#endif

@@ -1,0 +1,47 @@
+// OpenGL entry points the emulation lacks; see gl_gaps.h.
+#include "painter/web/gl_gaps.h"
+
+#include <cstdio>
+
+static const GLenum clientArrays[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY,
+                                      GL_TEXTURE_COORD_ARRAY};
+static const int clientArrayCount = sizeof clientArrays / sizeof clientArrays[0];
+
+static GLboolean savedEnables[maxClientAttribDepth][clientArrayCount];
+static int depth = 0;
+
+void glPushClientAttrib(GLbitfield)
+{
+    if (depth == maxClientAttribDepth) {
+        return;
+    }
+    for (int i = 0; i < clientArrayCount; i++) {
+        glGetBooleanv(clientArrays[i], &savedEnables[depth][i]);
+    }
+    depth++;
+}
+
+void glPopClientAttrib()
+{
+    if (depth == 0) {
+        return;
+    }
+    depth--;
+    for (int i = 0; i < clientArrayCount; i++) {
+        if (savedEnables[depth][i]) {
+            glEnableClientState(clientArrays[i]);
+        } else {
+            glDisableClientState(clientArrays[i]);
+        }
+    }
+}
+
+void glRasterPos2f(GLfloat, GLfloat)
+{
+    fprintf(stderr, "painter: glRasterPos2f is not available in WebGL\n");
+}
+
+void glDrawPixels(GLsizei, GLsizei, GLenum, GLenum, const GLvoid*)
+{
+    fprintf(stderr, "painter: glDrawPixels is not available in WebGL\n");
+}

@@ -1,0 +1,171 @@
+// What the browser tests share: the page's files served on 127.0.0.1, a
+// headless Chromium from the system driven through playwright-core, and a
+// PNG reader for the pictures the page and painter-render write.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { delimiter, extname, join, normalize, resolve, sep } from 'node:path';
+import { inflateSync } from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the files of dir on 127.0.0.1 at a free port; resolves to
+// {url, close()}.
+export function serve_site(dir) {
+  const root = resolve(dir);
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = normalize(join(root, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': contentTypes[extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolveServer, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      resolveServer({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise(done => server.close(done)),
+      });
+    });
+  });
+}
+
+// Chromium from VP_CHROMIUM, or the first of the usual names on PATH.
+export function chromium_path() {
+  if (process.env.VP_CHROMIUM) {
+    return process.env.VP_CHROMIUM;
+  }
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = join(dir, name);
+      if (dir !== '' && existsSync(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  throw new Error('chromium not found: install the Debian package chromium or set VP_CHROMIUM');
+}
+
+// Headless Chromium with WebGL on SwiftShader, in a fresh profile (playwright
+// makes one per launch), nothing fetched from outside.
+export function launch_browser() {
+  const args = [
+    '--use-angle=swiftshader',
+    '--enable-unsafe-swiftshader',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-features=Translate,MediaRouter,OptimizationHints',
+  ];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  return chromium.launch({ executablePath: chromium_path(), headless: true, args });
+}
+
+// ---------------------------------------------------------------- PNG reading
+
+const pngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+function paeth(a, b, c) {
+  const p = a + b - c;
+  const pa = Math.abs(p - a);
+  const pb = Math.abs(p - b);
+  const pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// An 8-bit RGB or RGBA PNG, not interlaced: {width, height, rgb (top row
+// first, 3 bytes a pixel), texts: {keyword: text}}.
+export function read_png(bytes) {
+  const png = Buffer.from(bytes);
+  if (png.length < 8 || !png.subarray(0, 8).equals(pngSignature)) {
+    throw new Error('not a PNG file');
+  }
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const idat = [];
+  const texts = {};
+  while (at + 8 <= png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      const depth = data[8];
+      const colourType = data[9];
+      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || data[12] !== 0) {
+        throw new Error(`unsupported PNG: depth ${depth}, colour type ${colourType}`);
+      }
+      channels = colourType === 2 ? 3 : 4;
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    } else if (type === 'tEXt') {
+      const zero = data.indexOf(0);
+      texts[data.toString('latin1', 0, zero)] = data.toString('latin1', zero + 1);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? pixels[out + x - channels] : 0;
+      const b = y > 0 ? pixels[out - stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[out - stride + x - channels] : 0;
+      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      pixels[out + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; i++) {
+    rgb[3 * i] = pixels[channels * i];
+    rgb[3 * i + 1] = pixels[channels * i + 1];
+    rgb[3 * i + 2] = pixels[channels * i + 2];
+  }
+  return { width, height, rgb, texts };
+}
+
+// Mean absolute difference per channel of two pictures of one size.
+export function mean_difference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    throw new Error(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  }
+  let sum = 0;
+  for (let i = 0; i < a.rgb.length; i++) {
+    sum += Math.abs(a.rgb[i] - b.rgb[i]);
+  }
+  return sum / a.rgb.length;
+}
+
+// painter-render's picture of a recipe file, read back.
+export function render_recipe(painterRender, recipePath, outPath) {
+  execFileSync(painterRender, ['--recipe', recipePath, '-o', outPath, '--quiet'], { stdio: 'pipe' });
+  return read_png(readFileSync(outPath));
+}

@@ -1,0 +1,83 @@
+// painter's page paints what painter-render paints: a recipe of N frames of
+// a scene, opened in the page (which replays it through its session, as
+// painter --recipe does) and rendered headless by painter-render, gives
+// nearly the same picture in both styles, far nearer than another scene's,
+// and the page counts as many diagnostic lines as painter-render prints.
+//
+// Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launch_browser, mean_difference, render_recipe, serve_site } from './harness.mjs';
+import { canvas_picture, open_page, read_status, watch_console } from './page.mjs';
+
+const siteDir = process.env.VP_WEB_SITE;
+const painterRender = process.env.VP_PAINTER_RENDER;
+const frames = 150;
+const closeEnough = 1.5;  // mean absolute difference per channel, 0 to 255
+
+let site;
+let browser;
+let page;
+let problems;
+let work;
+
+function recipe_text(scene, style) {
+  return `painter-recipe 1 size=800x800 brushes=100 seed=1\nmenu ${scene}\nmenu ${style}\n` +
+         `resume\npaint ${frames}\npause\n`;
+}
+
+function write_recipe(name, scene, style) {
+  const path = join(work, name);
+  writeFileSync(path, recipe_text(scene, style));
+  return path;
+}
+
+function diagnostic_lines(recipePath) {
+  const out = execFileSync(painterRender, ['--recipe', recipePath, '--diagnostics', '--quiet',
+                                           '-o', join(work, 'diagnostics.png')],
+                           { encoding: 'utf8', maxBuffer: 1 << 28 });
+  return out.split('\n').filter(line => line !== '').length;
+}
+
+before(async () => {
+  assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
+  work = mkdtempSync(join(tmpdir(), 'painter-picture-'));
+  site = await serve_site(siteDir);
+  browser = await launch_browser();
+  page = await browser.newPage({ viewport: { width: 1000, height: 960 } });
+  problems = watch_console(page);
+  await open_page(page, site.url);
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+for (const style of ['Ribbon', 'Paint']) {
+  test(`${frames} frames of Face in ${style} style: the page's canvas is painter-render's picture`, async t => {
+    const recipePath = write_recipe(`face-${style}.recipe`, 'Face', style);
+    await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', recipePath)]);
+    await page.waitForFunction(() => window.painter && window.painter.ready);
+    const status = await read_status(page);
+    assert.deepEqual([status.scene, status.style, status.view, status.frame],
+                     ['Face', style, 'paused', frames]);
+    const shown = await canvas_picture(page);
+    const same = render_recipe(painterRender, recipePath, join(work, 'same.png'));
+    const otherPath = write_recipe(`torus-${style}.recipe`, 'Torus', style);
+    const other = render_recipe(painterRender, otherPath, join(work, 'other.png'));
+    const toSame = mean_difference(shown, same);
+    const toOther = mean_difference(shown, other);
+    t.diagnostic(`mean difference to painter-render: Face ${toSame.toFixed(3)}, Torus ${toOther.toFixed(3)}`);
+    assert.ok(toSame < closeEnough, `difference to painter-render's Face: ${toSame}`);
+    assert.ok(toOther > 10 * toSame && toOther > 5, `difference to Torus: ${toOther}`);
+    assert.equal(status.diagnostics, diagnostic_lines(recipePath), 'diagnostic lines');
+    assert.deepEqual(problems, []);
+  });
+}

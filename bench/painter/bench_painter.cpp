@@ -1,39 +1,47 @@
-// Painter benchmarks: the update pass alone, and whole frames with drawing in
-// a real GLUT window next to a bare immediate-mode emission of the same
-// triangles with precomputed vertices and colours. Run through
-// tests/with_xvfb.sh.
+// Painter benchmarks in a real GLUT window (run through tests/with_xvfb.sh).
 //
-// Arguments: UpdatePass/scene/brushes, FrameStep and BareEmission
-// /style/scene/brushes/culled (style 1 ribbon, 0 paint; culled 1 fills no
-// pixel). Each frame starts from a cleared window, outside the timing, and
-// ends with glFinish.
+// Frame/style/scene/brushes: one painting frame (the three stages, strokes
+// drawn from vertex arrays) timed in the same iterations as two bare
+// emissions of exactly the triangles that frame drew, from its own batch:
+// one glDrawArrays of them, and the same triangles one vertex call at a time
+// as GL_POLYGONs. Counters: frame_over_arrays, frame_over_immediate.
+//
+// ImmediateFrame/style/scene/brushes: the reference frame (sequential update
+// pass, immediate-mode strokes) against the same bare immediate-mode
+// emission: immediate_over_bare, and its time over the staged frame.
+//
+// UpdateStage, ShadeStage /scene/brushes: each stage alone with one thread
+// and with the default thread count, in the same iterations; counters:
+// threads, seq_us, par_us, speedup. UpdatePass: today's sequential pass.
+//
+// Every timed frame and emission starts from a cleared window (outside the
+// timing) and ends with glFinish. Style 1 is ribbon, 0 paint.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
 
-#include <cmath>
+#include <chrono>
 #include <cstring>
 
 #include "common/random.h"
-#include "painter/app/shell.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
-#include "painter/render/stroke.h"
+#include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
+#include "painter/scenes/scenes.h"
 
 namespace {
 
 const int warmFrames = 40;  // brushes have reached the surface by then
-const int trianglesPerTube = 2 * paintFacets;
-const int maxTriangles = maxBrushes * trianglesPerTube;
+const int width = 800;
+const int height = 800;
 
-struct BareVertex {
-    Rgba colour;
-    Vec3 position;
-};
+typedef std::chrono::steady_clock Clock;
 
-BareVertex bareVertices[maxTriangles][3];
-int bareTriangleCount = 0;
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 void start_painting(int style, int scene, int count)
 {
@@ -47,102 +55,187 @@ void start_painting(int style, int scene, int count)
     seed_brushes(true);
 }
 
-void next_slot()
+int next_slot(int slot)
 {
-    currentSlot = (currentSlot + 1) % paintParams.ringLength;
+    return (slot + 1) % paintParams.ringLength;
 }
 
 void warm_up_without_drawing()
 {
     for (int f = 0; f < warmFrames; f++) {
-        update_brushes(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-        next_slot();
+        update_brushes(currentSlot, next_slot(currentSlot));
+        currentSlot = next_slot(currentSlot);
     }
 }
 
-void clear_untimed(benchmark::State& state)
+void clear_window()
 {
-    state.PauseTiming();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
-    state.ResumeTiming();
 }
 
-// With every face culled OpenGL still takes each vertex but fills no pixel:
-// the time left is the program's own work plus the immediate-mode calls.
-void set_culling(bool cullAll)
+double timed_frame()
 {
-    if (cullAll) {
-        glCullFace(GL_FRONT_AND_BACK);
-        glEnable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
+    clear_window();
+    const Clock::time_point t0 = Clock::now();
+    glPushMatrix();
+    frame_step();
+    glPopMatrix();
+    glFinish();
+    return seconds_since(t0);
 }
 
-void add_triangle(const Vec3 p[3], const Rgba c[3])
+int frame_vertices()
 {
-    for (int k = 0; k < 3; k++) {
-        bareVertices[bareTriangleCount][k] = BareVertex{c[k], p[k]};
-    }
-    bareTriangleCount++;
+    return paintParams.brushCount * stroke_vertices(paintParams.style);
 }
 
-// The triangles the next frame would draw, shaded, in drawing order.
-void precompute_frame_triangles()
+// The latest frame's triangles from frameBatch in one glDrawArrays.
+double timed_bare_arrays()
 {
-    const int nx = (currentSlot + 1) % paintParams.ringLength;
-    update_brushes(currentSlot, nx);
-    bareTriangleCount = 0;
-    const int corners[2][3] = {{0, 2, 3}, {0, 3, 1}};
-    for (int b = 0; b < paintParams.brushCount; b++) {
-        const Brush& br = brushes[b];
-        Vec3 p[4];
-        Vec3 n[4];
-        if (paintParams.style == ribbon) {
-            for (int k = 0; k < 4; k++) {
-                p[k] = ribbonCorners.positions[b][k];
-                n[k] = ribbonCorners.normals[b][k];
-            }
-        }
-        Vec3 d[maxFacets][2];
-        Vec3 r[maxFacets][2];
-        const int facets = paintParams.style == ribbon ? 1 : paint_stroke_rings(br, paintFacets, currentSlot, nx, d, r);
-        for (int i = 0; i < facets; i++) {
-            if (paintParams.style != ribbon) {
-                const int j = (i + 1) % facets;
-                const Vec3 rp[4] = {r[i][0], r[j][0], r[i][1], r[j][1]};
-                const Vec3 rn[4] = {d[i][0], d[j][0], d[i][1], d[j][1]};
-                for (int k = 0; k < 4; k++) {
-                    p[k] = rp[k];
-                    n[k] = rn[k];
-                    normalize3(n[k]);
-                }
-            }
-            for (int t = 0; t < 2; t++) {
-                Vec3 tp[3];
-                Rgba tc[3];
-                for (int v = 0; v < 3; v++) {
-                    tp[v] = p[corners[t][v]];
-                    tc[v] = shade_corner(n[corners[t][v]], br.colour, paintParams.opacity);
-                }
-                add_triangle(tp, tc);
-            }
-        }
-    }
-    next_slot();
+    clear_window();
+    const Clock::time_point t0 = Clock::now();
+    glPushMatrix();
+    apply_view_camera(paintFar);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, frameBatch.positions);
+    glColorPointer(4, GL_FLOAT, 0, frameBatch.colours);
+    glDrawArrays(GL_TRIANGLES, 0, frame_vertices());
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopMatrix();
+    glPopMatrix();
+    glFinish();
+    return seconds_since(t0);
 }
 
-void emit_bare_triangles()
+// The same triangles as GL_POLYGONs, each in its own order (v0, v1, v2):
+// the batch stores (v1, v2, v0).
+double timed_bare_immediate()
 {
-    for (int t = 0; t < bareTriangleCount; t++) {
+    clear_window();
+    const Clock::time_point t0 = Clock::now();
+    glPushMatrix();
+    apply_view_camera(paintFar);
+    const int vertices = frame_vertices();
+    const int order[3] = {2, 0, 1};
+    for (int t = 0; t < vertices; t += 3) {
         glBegin(GL_POLYGON);
         for (int v = 0; v < 3; v++) {
-            glColor4fv(&bareVertices[t][v].colour.r);
-            glVertex3fv(&bareVertices[t][v].position.x);
+            glColor4fv(&frameBatch.colours[t + order[v]].r);
+            glVertex3fv(&frameBatch.positions[t + order[v]].x);
         }
         glEnd();
     }
+    glPopMatrix();
+    glPopMatrix();
+    glFinish();
+    return seconds_since(t0);
+}
+
+// Threads argument 0: the default count.
+int defaultThreads = 1;
+
+void start_frames(benchmark::State& state)
+{
+    start_painting(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                   static_cast<int>(state.range(2)));
+    set_frame_threads(state.range(3) > 0 ? static_cast<int>(state.range(3)) : defaultThreads);
+    warm_up_without_drawing();
+}
+
+void BM_Frame(benchmark::State& state)
+{
+    start_frames(state);
+    set_frame_emission(arrayEmission);
+    double frame = 0.0;
+    double arrays = 0.0;
+    double immediate = 0.0;
+    for (auto _ : state) {
+        const double t = timed_frame();
+        state.SetIterationTime(t);
+        frame += t;
+        arrays += timed_bare_arrays();
+        immediate += timed_bare_immediate();
+    }
+    state.counters["threads"] = frame_threads();
+    state.counters["triangles"] = frame_vertices() / 3;
+    state.counters["frame_over_arrays"] = frame / arrays;
+    state.counters["frame_over_immediate"] = frame / immediate;
+}
+
+void BM_ImmediateFrame(benchmark::State& state)
+{
+    start_frames(state);
+    double reference = 0.0;
+    double staged = 0.0;
+    double immediate = 0.0;
+    for (auto _ : state) {
+        set_frame_emission(immediateEmission);
+        const double t = timed_frame();
+        state.SetIterationTime(t);
+        reference += t;
+        // The batch of the reference frame's triangles for the bare run.
+        run_shade_stage((currentSlot + paintParams.ringLength - 1) % paintParams.ringLength,
+                        currentSlot);
+        immediate += timed_bare_immediate();
+        set_frame_emission(arrayEmission);
+        staged += timed_frame();
+    }
+    state.counters["triangles"] = frame_vertices() / 3;
+    state.counters["immediate_over_bare"] = reference / immediate;
+    state.counters["immediate_over_staged"] = reference / staged;
+}
+
+// One stage with one thread and with the default count in turn, each run
+// from slot cur to nx; advance moves the slots on after each iteration.
+void time_stage(benchmark::State& state, void (*stage)(int, int), bool advance)
+{
+    start_painting(ribbon, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    paintParams.style = static_cast<int>(state.range(2));
+    warm_up_without_drawing();
+    if (!advance) {
+        currentSlot = (currentSlot + paintParams.ringLength - 1) % paintParams.ringLength;
+    }
+    const int threads = state.range(3) > 0 ? static_cast<int>(state.range(3)) : defaultThreads;
+    double sequential = 0.0;
+    double parallel = 0.0;
+    for (auto _ : state) {
+        const int nx = next_slot(currentSlot);
+        set_frame_threads(1);
+        Clock::time_point t0 = Clock::now();
+        stage(currentSlot, nx);
+        const double s = seconds_since(t0);
+        set_frame_threads(threads);
+        t0 = Clock::now();
+        stage(currentSlot, nx);
+        const double p = seconds_since(t0);
+        state.SetIterationTime(p);
+        sequential += s;
+        parallel += p;
+        if (advance) {
+            currentSlot = nx;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["seq_us"] = 1e6 * sequential / n;
+    state.counters["par_us"] = 1e6 * parallel / n;
+    state.counters["speedup"] = sequential / parallel;
+}
+
+// The update stage runs twice per iteration from the same slot: the second
+// run overwrites the first one's new slot, with the same work.
+void BM_UpdateStage(benchmark::State& state)
+{
+    time_stage(state, run_update_stage, true);
+}
+
+// The shading stage shades the latest step again and again.
+void BM_ShadeStage(benchmark::State& state)
+{
+    time_stage(state, run_shade_stage, false);
 }
 
 void BM_UpdatePass(benchmark::State& state)
@@ -150,81 +243,48 @@ void BM_UpdatePass(benchmark::State& state)
     start_painting(ribbon, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     warm_up_without_drawing();
     for (auto _ : state) {
-        update_brushes(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-        next_slot();
+        update_brushes(currentSlot, next_slot(currentSlot));
+        currentSlot = next_slot(currentSlot);
         benchmark::ClobberMemory();
     }
     state.counters["brushes"] = static_cast<double>(paintParams.brushCount);
 }
 
-void BM_FrameStep(benchmark::State& state)
-{
-    start_painting(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                   static_cast<int>(state.range(2)));
-    set_culling(state.range(3) != 0);
-    warm_up_without_drawing();
-    for (auto _ : state) {
-        clear_untimed(state);
-        glPushMatrix();
-        frame_step();
-        glPopMatrix();
-        glFinish();
-    }
-    set_culling(false);
-    const int perBrush = paintParams.style == ribbon ? 2 : trianglesPerTube;
-    state.counters["triangles"] = static_cast<double>(perBrush * paintParams.brushCount);
-}
-
-void BM_BareEmission(benchmark::State& state)
-{
-    start_painting(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                   static_cast<int>(state.range(2)));
-    set_culling(state.range(3) != 0);
-    warm_up_without_drawing();
-    precompute_frame_triangles();
-    for (auto _ : state) {
-        clear_untimed(state);
-        glPushMatrix();
-        apply_view_camera(paintFar);
-        emit_bare_triangles();
-        glPopMatrix();
-        glPopMatrix();
-        glFinish();
-    }
-    set_culling(false);
-    state.counters["triangles"] = static_cast<double>(bareTriangleCount);
-}
-
-void update_arguments(benchmark::internal::Benchmark* b)
-{
-    for (int scene : {1, 12}) {
-        for (int count : {100, 4000}) {
-            b->Args({scene, count});
-        }
-    }
-}
-
-// The culled runs only at full capacity in paint style.
+// The face scene at full capacity with the default threads, and with one.
 void frame_arguments(benchmark::internal::Benchmark* b)
 {
-    for (int style : {ribbon, paint}) {
-        for (int scene : {1, 12}) {
-            for (int count : {100, 4000}) {
-                b->Args({style, scene, count, 0});
-            }
+    for (int threads : {0, 1}) {
+        for (int style : {paint, ribbon}) {
+            b->Args({style, faceSceneId, maxBrushes, threads});
         }
     }
-    for (int scene : {1, 12}) {
-        b->Args({paint, scene, maxBrushes, 1});
+    for (int style : {paint, ribbon}) {
+        b->Args({style, sphereSceneId, maxBrushes, 0});
     }
 }
 
-BENCHMARK(BM_UpdatePass)->Apply(update_arguments)->ArgNames({"scene", "brushes"})
+void stage_arguments(benchmark::internal::Benchmark* b)
+{
+    for (int style : {paint, ribbon}) {
+        for (int count : {100, 1000, 4000}) {
+            b->Args({faceSceneId, count, style, 0});
+        }
+    }
+}
+
+BENCHMARK(BM_Frame)->Apply(frame_arguments)->ArgNames({"style", "scene", "brushes", "threads"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImmediateFrame)->Apply(frame_arguments)
+    ->ArgNames({"style", "scene", "brushes", "threads"})->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateStage)->Apply(stage_arguments)
+    ->ArgNames({"scene", "brushes", "style", "threads"})->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameStep)->Apply(frame_arguments)->ArgNames({"style", "scene", "brushes", "culled"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareEmission)->Apply(frame_arguments)->ArgNames({"style", "scene", "brushes", "culled"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadeStage)->Apply(stage_arguments)
+    ->ArgNames({"scene", "brushes", "style", "threads"})->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePass)->Args({1, 4000})->Args({12, 4000})->ArgNames({"scene", "brushes"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -232,12 +292,22 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     glutInit(&argc, argv);
-    open_window();
-    init_gl_state();
+    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutCreateWindow("bench_painter");
+    glutDisplayFunc([] {});
     for (int i = 0; i < 5; i++) {
         glutMainLoopEvent();
     }
-    glViewport(0, 0, viewParams.canvasWidth, viewParams.canvasHeight);
+    // The painter's fixed state.
+    const float* bg = defaultViewParams.background;
+    glClearColor(bg[0], bg[1], bg[2], 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glViewport(0, 0, width, height);
+    defaultThreads = frame_threads();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -32,8 +32,9 @@ struct UpdateDraws {
 // each drawing its four numbers as it goes, over the scene of sceneId.
 void update_brushes(int cur, int nx);
 
-// Draws the numbers of brushes 0 .. count - 1 from the random source, in the
-// order update_brushes draws them.
+// Draws the numbers of count brushes from the random source into draws[0]
+// .. draws[count - 1], in the order update_brushes draws them; a frame's
+// numbers may be drawn in several calls, brush range after brush range.
 void draw_update_numbers(UpdateDraws draws[], int count);
 
 // Advances brushes first .. last - 1 in index order from numbers drawn

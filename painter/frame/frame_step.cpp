@@ -3,6 +3,9 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
+#include <thread>
+
 #include "painter/brush/advance.h"
 #include "painter/frame/workers.h"
 #include "painter/render/stroke.h"
@@ -16,6 +19,9 @@ static const int chunkBrushes = 32;
 
 StrokeBatch frameBatch;
 static UpdateDraws frameDraws[maxBrushes];
+// The frame's numbers are drawn for brushes below this; a chunk waits for
+// its own before it advances its brushes.
+static std::atomic<int> drawnBrushes(0);
 static int emission = arrayEmission;
 
 // One frame's work for the chunks.
@@ -40,6 +46,9 @@ static void frame_chunk(void* context, int chunk)
         last = work.brushCount;
     }
     if (work.update) {
+        while (drawnBrushes.load(std::memory_order_acquire) < last) {
+            std::this_thread::yield();
+        }
         update_brush_range(first, last, work.cur, work.nx, work.scene, frameDraws);
     }
     if (work.shade) {
@@ -47,9 +56,9 @@ static void frame_chunk(void* context, int chunk)
     }
 }
 
-// Plans the frame's chunks and, for stages that take part, draws the update
-// numbers. A scene whose colour hand-on is not known to be positional is
-// advanced here in one sequential range; the chunks then only shade.
+// Plans the frame's chunks. A scene whose colour hand-on is not known to be
+// positional is advanced here, in one sequential range from numbers drawn
+// first; the chunks then only shade.
 static FrameWork plan_frame(int cur, int nx, bool update, bool shade)
 {
     FrameWork work;
@@ -69,20 +78,38 @@ static FrameWork plan_frame(int cur, int nx, bool update, bool shade)
         }
     }
     work.chunkCount = (work.brushCount + work.chunkSize - 1) / work.chunkSize;
-    if (update) {
+    drawnBrushes.store(0);
+    if (update && !scene_colour_from_position(work.scene)) {
         draw_update_numbers(frameDraws, work.brushCount);
-        if (!scene_colour_from_position(work.scene)) {
-            update_brush_range(0, work.brushCount, cur, nx, work.scene, frameDraws);
-            work.update = false;
-        }
+        drawnBrushes.store(work.brushCount);
+        update_brush_range(0, work.brushCount, cur, nx, work.scene, frameDraws);
+        work.update = false;
     }
     return work;
+}
+
+// Starts the frame's chunks, then draws the update numbers chunk by chunk
+// in brush order while the workers take the chunks up.
+static void start_frame(FrameWork& work)
+{
+    start_chunks(frame_chunk, &work, work.chunkCount);
+    if (!work.update) {
+        return;
+    }
+    for (int first = 0; first < work.brushCount; first += work.chunkSize) {
+        int last = first + work.chunkSize;
+        if (last > work.brushCount) {
+            last = work.brushCount;
+        }
+        draw_update_numbers(frameDraws + first, last - first);
+        drawnBrushes.store(last, std::memory_order_release);
+    }
 }
 
 static void run_stages(int cur, int nx, bool update, bool shade)
 {
     FrameWork work = plan_frame(cur, nx, update, shade);
-    start_chunks(frame_chunk, &work, work.chunkCount);
+    start_frame(work);
     finish_chunks();
 }
 
@@ -92,7 +119,8 @@ static void immediate_frame(int cur, int nx)
     apply_view_camera(paintFar);
     for (int i = 0; i < paintParams.brushCount; i++) {
         if (paintParams.style == ribbon) {
-            draw_shaded_quad(ribbonCorners.positions[i], ribbonCorners.normals[i], brushes[i].colour);
+            draw_shaded_quad(ribbonCorners.positions[i], ribbonCorners.normals[i],
+                             brushes[i].colour);
         } else {
             draw_paint_stroke(brushes[i], paintFacets, cur, nx);
         }
@@ -105,7 +133,7 @@ static void immediate_frame(int cur, int nx)
 static void array_frame(int cur, int nx)
 {
     FrameWork work = plan_frame(cur, nx, true, true);
-    start_chunks(frame_chunk, &work, work.chunkCount);
+    start_frame(work);
     apply_view_camera(paintFar);
     begin_batch_emission(frameBatch);
     const int perBrush = stroke_vertices(work.stroke.style);

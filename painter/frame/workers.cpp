@@ -1,98 +1,217 @@
 // The worker pool; see workers.h.
+//
+// A worker that finishes a job spins for a short while watching for the next
+// one, then sleeps on wakeWord. Waking a sleeping thread is slow (on a
+// virtual machine every wake-up is an interrupt to another processor), so the
+// driving thread wakes only one sleeper and every woken worker wakes two
+// more: the cost to the driving thread stays that of one wake-up. On Linux
+// the sleep is a futex on wakeWord, so the driving thread never waits for a
+// lock; elsewhere a mutex and condition variable stand in.
 #include "painter/frame/workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
-static std::mutex poolMutex;
-static std::condition_variable poolWake;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define VP_FUTEX 1
+#endif
+
+static const std::chrono::microseconds spinTime(500);  // before a worker sleeps
+static const int spinChecks = 64;  // pause instructions between looks at the clock
+static const int stampShift = 32;  // claims: job stamp above, next chunk below
+
 static std::thread workerThreads[maxWorkerThreads - 1];
-static int startedWorkers = 0;   // running worker threads, the caller not counted
-static int wantedThreads = 0;    // 0 until first asked: then the default
-static bool stopping = false;    // tells the workers to return
+static int startedWorkers = 0;  // worker threads started, the caller not counted
+static int wantedThreads = 0;   // 0 until first asked: then the default
 static bool exitHookSet = false;
 
-// The current job, written under poolMutex before jobStamp changes.
-static unsigned jobStamp = 0;
-static ChunkJob jobFunction = nullptr;
-static void* jobContext = nullptr;
-static int jobChunks = 0;
+// A published job. Job s lives in jobs[s % 2]: the slot is written again
+// only for job s + 2, once jobs s and s + 1 are done, so a worker that reads
+// it late may read a later job there, but then its claims fail.
+struct Job {
+    std::atomic<ChunkJob> function;
+    std::atomic<void*> context;
+    std::atomic<int> chunks;
+    std::atomic<int> workers;  // workers taking part, the caller not counted
+};
 
-static std::atomic<int> nextChunk(0);
-static std::atomic<int> busyWorkers(0);  // workers inside a job's chunk loop
-static std::atomic<unsigned> chunkStamps[maxChunks];  // jobStamp of the job that did it
+static Job jobs[2];
+static std::atomic<unsigned> jobStamp(0);   // the latest job published
+static std::atomic<int> wakeWord(0);  // changes whenever sleepers should look again
+static std::atomic<unsigned long long> claims(0);  // stamp << 32 | next untaken chunk
+static std::atomic<int> sleepingWorkers(0);
+static std::atomic<bool> stopping(false);  // tells the workers to return, at exit
+static std::atomic<unsigned> chunkStamps[maxChunks];  // the stamp of the job that did it
 
-// Takes chunks until none is left.
-static void run_chunks(ChunkJob job, void* context, int count, unsigned stamp)
+static void spin_pause()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Takes the next untaken chunk of job stamp: false once all are taken or a
+// later job has been published.
+static bool claim_chunk(unsigned stamp, int chunks, int& chunk)
+{
+    unsigned long long c = claims.load();
     for (;;) {
-        const int k = nextChunk.fetch_add(1);
-        if (k >= count) {
-            return;
+        if (static_cast<unsigned>(c >> stampShift) != stamp) {
+            return false;
         }
-        job(context, k);
+        chunk = static_cast<int>(c & 0xffffffffu);
+        if (chunk >= chunks) {
+            return false;
+        }
+        if (claims.compare_exchange_weak(c, c + 1)) {
+            return true;
+        }
+    }
+}
+
+// Runs chunks of job stamp until none is left.
+static void run_chunks(unsigned stamp)
+{
+    const Job& job = jobs[stamp % 2];
+    const ChunkJob function = job.function.load();
+    void* const context = job.context.load();
+    const int chunks = job.chunks.load();
+    int k = 0;
+    while (claim_chunk(stamp, chunks, k)) {
+        function(context, k);
         chunkStamps[k].store(stamp, std::memory_order_release);
     }
 }
 
-static void worker_main(unsigned seen)
+// Spins until a job newer than seen is published or spinTime has passed.
+static bool spin_for_job(unsigned seen)
 {
-    std::unique_lock<std::mutex> lock(poolMutex);
+    const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + spinTime;
     for (;;) {
-        poolWake.wait(lock, [&] { return stopping || jobStamp != seen; });
-        if (stopping) {
-            return;
+        for (int i = 0; i < spinChecks; i++) {
+            if (jobStamp.load(std::memory_order_acquire) != seen || stopping.load()) {
+                return true;
+            }
+            spin_pause();
         }
-        seen = jobStamp;
-        const ChunkJob job = jobFunction;
-        void* const context = jobContext;
-        const int count = jobChunks;
-        busyWorkers.fetch_add(1);
-        lock.unlock();
-        run_chunks(job, context, count, seen);
-        busyWorkers.fetch_sub(1, std::memory_order_release);
-        lock.lock();
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+    }
+}
+
+#ifdef VP_FUTEX
+static int* futex_word()
+{
+    return reinterpret_cast<int*>(&wakeWord);
+}
+
+// Sleeps while wakeWord still holds seen.
+static void wait_word(int seen)
+{
+    syscall(SYS_futex, futex_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+static void wake_sleepers(int count)
+{
+    syscall(SYS_futex, futex_word(), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+#else
+static std::mutex wakeMutex;
+static std::condition_variable wakeCondition;
+
+static void wait_word(int seen)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wakeCondition.wait(lock, [&] { return wakeWord.load() != seen; });
+}
+
+static void wake_sleepers(int count)
+{
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    for (int i = 0; i < count; i++) {
+        wakeCondition.notify_one();
+    }
+}
+#endif
+
+// Tells sleepers to look again (a job, a wake-up or the stop) and wakes
+// count of them, if any sleeps.
+static void nudge_sleepers(int count)
+{
+    wakeWord.fetch_add(1);
+    if (sleepingWorkers.load() > 0) {
+        wake_sleepers(count);
+    }
+}
+
+// Sleeps until a job newer than seen is published, the pool stops or the
+// sleepers are nudged; then passes the wake-up on to two more sleepers.
+static void sleep_for_job(unsigned seen)
+{
+    sleepingWorkers.fetch_add(1);
+    const int word = wakeWord.load();
+    if (jobStamp.load() == seen && !stopping.load()) {
+        wait_word(word);
+    }
+    sleepingWorkers.fetch_sub(1);
+    if (sleepingWorkers.load() > 0) {
+        wake_sleepers(2);
+    }
+}
+
+// Worker index takes part in the jobs that ask for more than index workers.
+static void worker_main(int index, unsigned seen)
+{
+    while (!stopping.load()) {
+        if (!spin_for_job(seen)) {
+            sleep_for_job(seen);
+        }
+        const unsigned stamp = jobStamp.load(std::memory_order_acquire);
+        if (stamp == seen) {
+            continue;  // only woken: wait for the job to come
+        }
+        seen = stamp;
+        if (index < jobs[stamp % 2].workers.load()) {
+            run_chunks(stamp);
+        }
     }
 }
 
 static void stop_workers()
 {
-    {
-        std::lock_guard<std::mutex> lock(poolMutex);
-        stopping = true;
-    }
-    poolWake.notify_all();
+    stopping.store(true);
+    wakeWord.fetch_add(1);
+    wake_sleepers(maxWorkerThreads);
     for (int i = 0; i < startedWorkers; i++) {
         workerThreads[i].join();
     }
     startedWorkers = 0;
-    std::lock_guard<std::mutex> lock(poolMutex);
-    stopping = false;
 }
 
-static void stop_workers_at_exit()
-{
-    stop_workers();
-}
-
-// Starts or stops workers so that wantedThreads - 1 run.
-static void match_worker_count()
+// Starts workers until wantedThreads - 1 run. Workers are never stopped
+// before exit: a job with fewer threads leaves the others idle.
+static void start_wanted_workers()
 {
     const int wanted = worker_threads() - 1;
-    if (startedWorkers == wanted) {
+    if (startedWorkers >= wanted) {
         return;
     }
-    stop_workers();
     if (!exitHookSet) {
-        atexit(stop_workers_at_exit);
+        atexit(stop_workers);
         exitHookSet = true;
     }
-    std::lock_guard<std::mutex> lock(poolMutex);
-    for (int i = 0; i < wanted; i++) {
-        workerThreads[i] = std::thread(worker_main, jobStamp);
+    for (int i = startedWorkers; i < wanted; i++) {
+        workerThreads[i] = std::thread(worker_main, i, jobStamp.load());
     }
     startedWorkers = wanted;
 }
@@ -125,55 +244,60 @@ int worker_threads()
     return wantedThreads;
 }
 
+void wake_workers()
+{
+    if (worker_threads() == 1) {
+        return;
+    }
+    start_wanted_workers();
+    nudge_sleepers(1);
+}
+
 void start_chunks(ChunkJob job, void* context, int chunkCount)
 {
     if (chunkCount > maxChunks) {
         chunkCount = maxChunks;
     }
-    match_worker_count();
-    std::unique_lock<std::mutex> lock(poolMutex);
-    // A worker still leaving the previous job's loop must not take a chunk
-    // of this one with that job's function.
-    while (busyWorkers.load(std::memory_order_acquire) != 0) {
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
-    jobFunction = job;
-    jobContext = context;
-    jobChunks = chunkCount;
-    nextChunk.store(0);
-    jobStamp++;
-    lock.unlock();
-    if (startedWorkers > 0 && chunkCount > 1) {
-        poolWake.notify_all();
+    start_wanted_workers();
+    const unsigned stamp = jobStamp.load() + 1;
+    Job& slot = jobs[stamp % 2];
+    slot.function.store(job);
+    slot.context.store(context);
+    slot.chunks.store(chunkCount);
+    slot.workers.store(chunkCount > 1 ? worker_threads() - 1 : 0);
+    claims.store(static_cast<unsigned long long>(stamp) << stampShift);
+    jobStamp.store(stamp);
+    if (chunkCount > 1) {
+        nudge_sleepers(1);
     }
 }
 
 bool chunk_finished(int chunk)
 {
-    return chunkStamps[chunk].load(std::memory_order_acquire) == jobStamp;
+    return chunkStamps[chunk].load(std::memory_order_acquire) == jobStamp.load();
 }
 
 void wait_chunk(int chunk)
 {
+    const unsigned stamp = jobStamp.load();
+    const Job& job = jobs[stamp % 2];
     while (!chunk_finished(chunk)) {
-        if (nextChunk.load(std::memory_order_relaxed) <= chunk) {
-            // Not taken yet: run the next untaken chunk here.
-            const int k = nextChunk.fetch_add(1);
-            if (k < jobChunks) {
-                jobFunction(jobContext, k);
-                chunkStamps[k].store(jobStamp, std::memory_order_release);
-            }
-            continue;
+        // Chunks are taken in order: until the awaited one is done, the
+        // caller works on the next untaken one, if any is left.
+        int k = 0;
+        if (claim_chunk(stamp, job.chunks.load(), k)) {
+            job.function.load()(job.context.load(), k);
+            chunkStamps[k].store(stamp, std::memory_order_release);
+        } else {
+            std::this_thread::yield();
         }
-        std::this_thread::yield();
     }
 }
 
 void finish_chunks()
 {
-    for (int c = 0; c < jobChunks; c++) {
+    const int chunks = jobs[jobStamp.load() % 2].chunks.load();
+    for (int c = 0; c < chunks; c++) {
         wait_chunk(c);
     }
 }

@@ -4,15 +4,16 @@
 // A job is a function called once for every chunk number 0 .. count - 1,
 // each call on some thread, in no fixed order; the chunks must not depend on
 // one another. start_chunks hands the chunks out and returns at once;
-// wait_chunk returns when a given chunk is done, running chunks itself in the
-// calling thread while the one it waits for has not been taken, so with one
-// thread every chunk runs in the caller, in order, as it is waited for. A
+// wait_chunk returns when a given chunk is done, meanwhile running untaken
+// chunks in the calling thread. Chunks are taken in order, so with one thread
+// every chunk runs in the caller, in order, as it is waited for. A
 // chunk's writes are visible to the caller once wait_chunk (or
 // chunk_finished returning true) has seen it done.
 //
 // Only one thread (the frame's) drives the pool, one job at a time: every
-// chunk of a job is waited for before the next start_chunks. The workers
-// sleep between jobs and are stopped and joined at process exit.
+// chunk of a job is waited for before the next start_chunks. Workers are
+// started when a job first needs them and then kept; they sleep between jobs
+// and are stopped and joined at process exit.
 #ifndef PAINTER_FRAME_WORKERS_H
 #define PAINTER_FRAME_WORKERS_H
 
@@ -29,6 +30,9 @@ int default_worker_threads();
 void set_worker_threads(int threads);
 int worker_threads();
 
+// Brings sleeping workers out of their sleep ahead of a job, so that they
+// are awake by the time it starts; the caller does not wait for them.
+void wake_workers();
 // Starts job(context, c) for c = 0 .. chunkCount - 1 (at most maxChunks).
 void start_chunks(ChunkJob job, void* context, int chunkCount);
 bool chunk_finished(int chunk);

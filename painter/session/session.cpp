@@ -46,10 +46,18 @@ static void store_event(const RecipeEvent& event)
     record.events[record.eventCount++] = event;
 }
 
-// Frames since the last event go in as one paint line, split at the limit
-// of one line.
+// Frames since the last event go in as one paint line (added to a paint
+// line just before, as reading the record between frames leaves), split at
+// the limit of one line.
 static void record_frames()
 {
+    RecipeEvent* last = record.eventCount > 0 ? &record.events[record.eventCount - 1] : nullptr;
+    if (last != nullptr && last->kind == paintEvent && unrecordedFrames > 0) {
+        const long room = maxPaintCount - last->count;
+        const long n = unrecordedFrames < room ? unrecordedFrames : room;
+        last->count += n;
+        unrecordedFrames -= n;
+    }
     while (unrecordedFrames > 0) {
         const long n = unrecordedFrames < maxPaintCount ? unrecordedFrames : maxPaintCount;
         store_event(RecipeEvent{paintEvent, 0, 0, n});

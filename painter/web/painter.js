@@ -42,7 +42,7 @@
   let lastY = 0;
   const frameTimes = [];      // milliseconds of the latest painting frames
 
-  function showMessage(text) {
+  function show_message(text) {
     messageLine.textContent = text;
   }
 
@@ -193,7 +193,7 @@
     if (recipeText !== null) {
       png = with_text_chunk(png, recipeKeyword, recipeText);
     } else {
-      showMessage('cannot save the recipe: the session has more than ' + maxRecipeEvents + ' events');
+      show_message('cannot save the recipe: the session has more than ' + maxRecipeEvents + ' events');
     }
     download(png, saveImageName, 'image/png');
   }
@@ -207,17 +207,17 @@
       try {
         bytes = png_text(bytes, recipeKeyword);
       } catch (error) {
-        showMessage(file.name + ': ' + error.message);
+        show_message(file.name + ': ' + error.message);
         return;
       }
       if (bytes === null) {
-        showMessage(file.name + ': no ' + recipeKeyword + ' text chunk');
+        show_message(file.name + ': no ' + recipeKeyword + ' text chunk');
         return;
       }
     }
     const error = call_with_bytes(P._web_check_recipe, bytes, file.name);
     if (error !== null) {
-      showMessage(error);
+      show_message(error);
       return;
     }
     sessionStorage.setItem(openedRecipeItem, JSON.stringify({name: file.name, text: latin1_text(bytes)}));
@@ -310,7 +310,7 @@
   function end_session(how) {
     ended = true;
     close_menu();
-    showMessage('painter has ended (' + how + '). Reload the page to paint again.');
+    show_message('painter has ended (' + how + '). Reload the page to paint again.');
     update_controls();
   }
 
@@ -469,7 +469,7 @@
       if (error === null) {
         return true;
       }
-      showMessage(error);
+      show_message(error);
     }
     const brushes = parseInt(new URLSearchParams(location.search).get('brushes') || '0', 10);
     return P._web_start(Number.isFinite(brushes) ? brushes : 0) === 1;
@@ -506,7 +506,7 @@
     if (text.startsWith(emulationNotice)) {
       console.info(text);
     } else {
-      showMessage(text);
+      show_message(text);
       console.warn(text);
     }
   }
@@ -515,5 +515,5 @@
     canvas: canvas,
     print: () => { diagnostics++; },
     printErr: on_error_line,
-  }).then(start, error => showMessage('painter cannot start: ' + error));
+  }).then(start, error => show_message('painter cannot start: ' + error));
 })();

@@ -91,6 +91,14 @@ static void display()
     session_display();
 }
 
+// Text i of the latest display (0 .. web_text_count() - 1); an empty text
+// at (0, 0) for any other i.
+static const ShownText& shown_text(int i)
+{
+    static const ShownText none = {0, 0, ""};
+    return i >= 0 && i < shownTextCount ? shownTexts[i] : none;
+}
+
 extern "C" {
 
 // Starts a session of brushes brushes (the default for 0 or less, at most
@@ -248,17 +256,17 @@ EMSCRIPTEN_KEEPALIVE int web_text_count()
 
 EMSCRIPTEN_KEEPALIVE const char* web_text(int i)
 {
-    return shownTexts[i].text;
+    return shown_text(i).text;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_text_x(int i)
 {
-    return shownTexts[i].x;
+    return shown_text(i).x;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_text_y(int i)
 {
-    return shownTexts[i].y;
+    return shown_text(i).y;
 }
 
 }  // extern "C"

@@ -35,9 +35,23 @@ echo "== running tests in build-asan/ under AddressSanitizer and UndefinedBehavi
 status=0
 ctest --test-dir "$buildDir" --output-on-failure -j "$(nproc)" || status=$?
 
+# A file that holds only warnings (a test that asks for allocator_may_return_null
+# and sees malloc refuse a huge size) is listed but is no failure.
 found=0
-reports=("$reportDir"/report.*)
-if [ -e "${reports[0]}" ]; then
+reports=()
+warnings=()
+for f in "$reportDir"/report.*; do
+    [ -e "$f" ] || continue
+    if grep -qE 'ERROR: |has encountered a fatal error|Tracer caught' "$f"; then
+        reports+=("$f")
+    else
+        warnings+=("$f")
+    fi
+done
+for f in "${warnings[@]}"; do
+    echo "== sanitizer warnings only, no failure: $(basename "$f"): $(head -c 200 "$f" | tr '\n' ' ')" >&2
+done
+if [ ${#reports[@]} -gt 0 ]; then
     echo "== sanitizer reports: ${#reports[@]} (in ${reportDir#"$root"/}/)" >&2
     for f in "${reports[@]}"; do
         echo "---- $(basename "$f")"

@@ -15,13 +15,16 @@
 // threads, seq_us, par_us, speedup. UpdatePass: today's sequential pass.
 //
 // Every timed frame and emission starts from a cleared window (outside the
-// timing) and ends with glFinish. Style 1 is ribbon, 0 paint.
+// timing) and ends with glFinish. Style 1 is ribbon, 0 paint. The painter's
+// diagnostic lines go to /dev/null, the results to standard error.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
@@ -308,7 +311,14 @@ int main(int argc, char** argv)
     glEnable(GL_BLEND);
     glViewport(0, 0, width, height);
     defaultThreads = frame_threads();
-    benchmark::RunSpecifiedBenchmarks();
+    if (freopen("/dev/null", "w", stdout) == nullptr) {
+        fprintf(stderr, "bench_painter: cannot send the diagnostic lines to /dev/null\n");
+        return 1;
+    }
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_None);
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

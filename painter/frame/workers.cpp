@@ -23,7 +23,7 @@
 #define VP_FUTEX 1
 #endif
 
-static const std::chrono::microseconds spinTime(500);  // before a worker sleeps
+static const std::chrono::microseconds spinTime(200);  // before a worker sleeps
 static const int spinChecks = 64;  // pause instructions between looks at the clock
 static const int stampShift = 32;  // claims: job stamp above, next chunk below
 

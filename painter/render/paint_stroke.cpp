@@ -7,6 +7,28 @@
 // is slightly wider than the others.
 static const float fullTurn = 6.28f;
 
+// cos and sin of the angle of point i on a ring of n points, for every n up
+// to maxFacets: the same for every brush and both ends, so worked out once.
+struct RingAngles {
+    float cosines[maxFacets + 1][maxFacets];
+    float sines[maxFacets + 1][maxFacets];
+};
+
+static RingAngles ring_angles()
+{
+    RingAngles angles = {};
+    for (int n = 1; n <= maxFacets; n++) {
+        for (int i = 0; i < n; i++) {
+            const float theta = fullTurn * static_cast<float>(i) / static_cast<float>(n);
+            angles.cosines[n][i] = std::cos(theta);
+            angles.sines[n][i] = std::sin(theta);
+        }
+    }
+    return angles;
+}
+
+static const RingAngles ringAngles = ring_angles();
+
 int paint_stroke_rings(const Brush& brush, int n, int from, int to,
                        Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2])
 {
@@ -24,9 +46,8 @@ int paint_stroke_rings(const Brush& brush, int n, int from, int to,
         const Vec3& centre = brush.position[s];
         const float radius = brush.width[s];
         for (int i = 0; i < n; i++) {
-            const float theta = fullTurn * static_cast<float>(i) / static_cast<float>(n);
-            const float cu = std::cos(theta);
-            const float sd = std::sin(theta);
+            const float cu = ringAngles.cosines[n][i];
+            const float sd = ringAngles.sines[n][i];
             const Vec3 d = {cu * up.x + sd * side.x, cu * up.y + sd * side.y,
                             cu * up.z + sd * side.z};
             directions[i][e] = d;

@@ -154,6 +154,34 @@ TEST_F(RingTest, LastSlotWrapsToSlotZero)
     EXPECT_FLOAT_EQ(points[0][1].y, 0.5f);
 }
 
+// The ring's cosines and sines are worked out once per facet count; the
+// points are bit for bit those of evaluating them for every point.
+TEST_F(RingTest, PointsAreThoseOfPerPointCosinesAndSines)
+{
+    const Vec3 up = {0.0f, 0.6f, 0.8f};
+    const Vec3 side = {0.48f, 0.64f, -0.6f};
+    set_slot(0, Vec3{0.3f, -0.2f, 0.1f}, 0.031f, up, side);
+    set_slot(1, Vec3{0.31f, -0.18f, 0.12f}, 0.027f, side, up);
+    for (int n = 1; n <= maxFacets; n++) {
+        ASSERT_EQ(rings(n), n);
+        for (int e = 0; e < 2; e++) {
+            const Vec3& u = brush.up[e];
+            const Vec3& s = brush.side[e];
+            for (int i = 0; i < n; i++) {
+                const float theta = 6.28f * static_cast<float>(i) / static_cast<float>(n);
+                const float c = std::cos(theta);
+                const float d = std::sin(theta);
+                const Vec3 dir = {c * u.x + d * s.x, c * u.y + d * s.y, c * u.z + d * s.z};
+                const float w = brush.width[e];
+                const Vec3 p = {brush.position[e].x + w * dir.x, brush.position[e].y + w * dir.y,
+                                brush.position[e].z + w * dir.z};
+                EXPECT_EQ(memcmp(&directions[i][e], &dir, sizeof dir), 0) << n << " " << i;
+                EXPECT_EQ(memcmp(&points[i][e], &p, sizeof p), 0) << n << " " << i;
+            }
+        }
+    }
+}
+
 TEST_F(RingTest, FacetCountIsClampedAndNonPositiveDrawsNothing)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "painter/session/recipe.h"
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,9 @@ static bool fail(ParseState& state, const char* format, const char* detail)
 }
 
 // Whole number of at most 12 digits with an optional minus sign; the whole
-// word must be the number.
-static bool whole_number(const char* word, long& value)
+// word must be the number. Read as long long, which holds every seed where
+// long is 32 bits (WebAssembly).
+static bool whole_number(const char* word, long long& value)
 {
     const char* p = word[0] == '-' ? word + 1 : word;
     const size_t digits = strlen(p);
@@ -55,7 +57,21 @@ static bool whole_number(const char* word, long& value)
             return false;
         }
     }
-    value = strtol(word, nullptr, 10);
+    value = strtoll(word, nullptr, 10);
+    return true;
+}
+
+// The same for numbers a long holds (counts and sizes stay far below 2^31);
+// a larger one reads as one past the largest long, beyond every limit.
+static bool whole_number(const char* word, long& value)
+{
+    long long wide = 0;
+    if (!whole_number(word, wide)) {
+        return false;
+    }
+    const long long largest = static_cast<long long>(LONG_MAX);
+    const long long smallest = static_cast<long long>(LONG_MIN);
+    value = static_cast<long>(wide > largest ? largest : (wide < smallest ? smallest : wide));
     return true;
 }
 
@@ -140,11 +156,12 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
             header.brushes = static_cast<int>(number);
             haveBrushes = true;
         } else if (strcmp(words[i], "seed") == 0 && !haveSeed) {
-            if (!whole_number(value, number) || number < 0 || number > 4294967295L) {
+            long long seed = 0;
+            if (!whole_number(value, seed) || seed < 0 || seed > 4294967295LL) {
                 return fail(state, "seed \"%s\" is not a whole number from 0 to 4294967295",
                             value);
             }
-            header.seed = static_cast<unsigned int>(number);
+            header.seed = static_cast<unsigned int>(seed);
             haveSeed = true;
         } else {
             return fail(state, "unknown or repeated header setting \"%s\"", words[i]);
@@ -384,10 +401,12 @@ long format_recipe(const Recipe& recipe, char* buffer, size_t size)
     size_t used = 0;
     buffer[0] = '\0';
     const RecipeHeader& h = recipe.header;
-    if (!append(buffer, size, used, "painter-recipe 1 size=%ldx%ld", h.width, h.height) ||
-        !append(buffer, size, used, " brushes=%ld seed=%ld\n", h.brushes, h.seed)) {
+    const int n = snprintf(buffer, size, "painter-recipe 1 size=%dx%d brushes=%d seed=%u\n",
+                           h.width, h.height, h.brushes, h.seed);
+    if (n < 0 || static_cast<size_t>(n) >= size) {
         return -1;
     }
+    used = static_cast<size_t>(n);
     for (int i = 0; i < recipe.eventCount; i++) {
         const RecipeEvent& e = recipe.events[i];
         bool ok = true;

@@ -99,6 +99,14 @@ TEST(Recipe, WrittenTextReadsBackToTheSameEventsAndText)
     EXPECT_EQ(std::string(second), written);
 }
 
+TEST(Recipe, TheLargestSeedReadsAndWritesBack)
+{
+    ASSERT_TRUE(parse("painter-recipe 1 size=8x8 brushes=1 seed=4294967295\n"));
+    EXPECT_EQ(recipe.header.seed, 4294967295u);
+    ASSERT_GT(format_recipe(recipe, text, sizeof text), 0);
+    EXPECT_STREQ(text, "painter-recipe 1 size=8x8 brushes=1 seed=4294967295\n");
+}
+
 TEST(Recipe, WritingIntoTooSmallABufferFails)
 {
     ASSERT_TRUE(parse("painter-recipe 1 size=8x8 brushes=1 seed=1\npaint 5\n"));

@@ -335,10 +335,11 @@ TEST_F(FlowsketchProgram, CentredStaticWindowFillsWithTrajectoriesAndEscExitsWit
 
 TEST_F(FlowsketchProgram, ChoosingAFieldFromTheMenuEmptiesThePicture)
 {
-    // Wait for about 200 trajectories of the start-up field, Four Circles.
+    // Wait for about 80 trajectories of the start-up field, Four Circles: on
+    // a loaded machine the redraws of a full store slow the tracing down.
     Image image;
     ASSERT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) {
-        return count_colour(i, marker) > 2500;
+        return count_colour(i, marker) > 1000;
     })) << "marker pixels " << count_colour(image, marker);
     int markersBefore = count_colour(image, marker);
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/vec_ops.h"
+
 struct StrokeLight {
     Vec3 direction;  // unit, scene coordinates
     float weight;    // the weights sum to 1
@@ -33,7 +35,8 @@ Rgba shade_corner_silent(const Vec3& normal, const Rgba& base, float opacity, Co
     float addcos = 0.0f;
     float addspec = 0.0f;
     for (int i = 0; i < strokeLightCount; i++) {
-        float c = dot3(normal, stroke_lights[i].direction);
+        // vec_dot sums as dot3 does, inline.
+        float c = vec_dot(normal, stroke_lights[i].direction);
         if (c < 0.0f) {
             c = backFold * std::fabs(c);
         }

@@ -79,6 +79,38 @@ TEST(ShadeCorner, UnitNormalsNeverExceedFullWhite)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// The sums are those of the light table's cosines taken with dot3, folded
+// and summed in light order, bit for bit, over normals of every length.
+TEST(ShadeCorner, SumsAreTheDot3SumsBitForBit)
+{
+    const Vec3 lights[4] = {
+        {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.36f, 0.48f, 0.8f}};
+    const float weights[4] = {0.6f, 0.2f, 0.1f, 0.1f};
+    for (int i = 0; i < 40; i++) {
+        for (int j = 0; j < 20; j++) {
+            const float r = 0.05f + 0.1f * (i % 23);
+            const float phi = 0.157f * i;
+            const float theta = 0.157f * j;
+            const Vec3 n = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                            r * std::cos(theta)};
+            float addcos = 0.0f;
+            float addspec = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                float c = dot3(n, lights[k]);
+                if (c < 0.0f) {
+                    c = 0.25f * std::fabs(c);
+                }
+                addcos += weights[k] * c;
+                addspec += weights[k] * (c * c);
+            }
+            CornerSums sums;
+            shade_corner_silent(n, white, 1.0f, sums);
+            EXPECT_EQ(memcmp(&sums.addcos, &addcos, sizeof addcos), 0);
+            EXPECT_EQ(memcmp(&sums.addspec, &addspec, sizeof addspec), 0);
+        }
+    }
+}
+
 class RingTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -344,14 +344,13 @@ TEST_F(FlowsketchProgram, ChoosingAFieldFromTheMenuEmptiesThePicture)
     int markersBefore = count_colour(image, marker);
 
     ASSERT_TRUE(choose_function(squareEntry)) << "the menu did not open";
-    long chosenAt = now_ms();
-    ASSERT_TRUE(capture(window.id, image));
-    int markersAfter = count_colour(image, marker);
-    // A new trajectory comes at most every 20 ms after the choice.
-    int atMostNew = static_cast<int>((now_ms() - chosenAt) / 20 + 1);
-    EXPECT_LT(markersAfter, markersBefore / 2)
-        << "markers before " << markersBefore << ", after " << markersAfter << ", " << atMostNew
-        << " new trajectories at most";
+    // The picture empties as soon as the program has taken the click, which
+    // on a loaded machine may be a moment after the click was sent; new
+    // trajectories come no faster than one every 20 ms, far too slowly to
+    // reach half the old count in that time.
+    EXPECT_TRUE(wait_for_picture(windowTimeoutMs, image, [markersBefore](const Image& i) {
+        return count_colour(i, marker) < markersBefore / 2;
+    })) << "markers before " << markersBefore << ", after " << count_colour(image, marker);
 
     // The new field gathers its trajectories on the square of half side 0.21:
     // its left and right sides are the columns 232 and 568.

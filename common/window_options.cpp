@@ -55,6 +55,7 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
                        "paused, and go on painting from there");
     }
     app.footer("GLUT's options (-display, -geometry, ...) work as usual.");
+    app.allow_extras();
     try {
         app.parse(static_cast<int>(own.size()), own.data());
     } catch (const CLI::CallForHelp&) {
@@ -62,6 +63,13 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         return 0;
     } catch (const CLI::ParseError& e) {
         fprintf(stderr, "%s: %s\n", options.program, e.what());
+        return 2;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        const char* extra = extras[0].c_str();
+        fprintf(stderr, "%s: %s \"%s\"\n", options.program,
+                extra[0] == '-' ? "unknown option" : "unexpected argument", extra);
         return 2;
     }
     if (version) {

@@ -208,6 +208,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
                  "Print the numeric diagnostic lines on standard output, as the window does");
     app.add_flag("-q,--quiet", quiet, "No progress bar");
 
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -215,6 +216,13 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         return renderHelp;
     } catch (const CLI::ParseError& e) {
         put(message, messageSize, e.what());
+        return renderUsageError;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        const std::string& extra = extras[0];
+        put(message, messageSize,
+            (extra[0] == '-' ? "unknown option \"" : "unexpected argument \"") + extra + "\"");
         return renderUsageError;
     }
 

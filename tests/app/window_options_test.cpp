@@ -67,12 +67,12 @@ TEST(WindowOptions, UnknownOptionsAreRefusedWithOneLineAndStatus2)
         const char* message;  // after "PROGRAM: "
     };
     const Refused cases[] = {
-        {nullptr, {"--bogus"}, "The following argument was not expected: --bogus"},
+        {nullptr, {"--bogus"}, "unknown option \"--bogus\""},
         {nullptr, {"-display", ":0", "picture.png"},
-         "The following argument was not expected: picture.png"},
+         "unexpected argument \"picture.png\""},
         {"painter", {"--recipe"}, "--recipe: 1 required TEXT missing"},
         {"flowsketch", {"--recipe=x.recipe"},
-         "The following argument was not expected: --recipe=x.recipe"},
+         "unknown option \"--recipe=x.recipe\""},
     };
     for (const WindowProgramCase& p : programs) {
         for (const Refused& c : cases) {

@@ -4,7 +4,9 @@
 // drawn from vertex arrays) timed in the same iterations as two bare
 // emissions of exactly the triangles that frame drew, from its own batch:
 // one glDrawArrays of them, and the same triangles one vertex call at a time
-// as GL_POLYGONs. Counters: frame_over_arrays, frame_over_immediate.
+// as GL_POLYGONs. Counters: frame_over_arrays, frame_over_immediate (total
+// time over total time) and the same as the median of the ratios within each
+// iteration (..._med), which shrugs off other processes' bursts.
 //
 // ImmediateFrame/style/scene/brushes: the reference frame (sequential update
 // pass, immediate-mode strokes) against the same bare immediate-mode
@@ -24,7 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
@@ -148,6 +152,15 @@ void start_frames(benchmark::State& state)
     warm_up_without_drawing();
 }
 
+double median(std::vector<double>& values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void BM_Frame(benchmark::State& state)
 {
     start_frames(state);
@@ -155,17 +168,26 @@ void BM_Frame(benchmark::State& state)
     double frame = 0.0;
     double arrays = 0.0;
     double immediate = 0.0;
+    std::vector<double> overArrays;
+    std::vector<double> overImmediate;
     for (auto _ : state) {
         const double t = timed_frame();
         state.SetIterationTime(t);
+        const double a = timed_bare_arrays();
+        const double i = timed_bare_immediate();
         frame += t;
-        arrays += timed_bare_arrays();
-        immediate += timed_bare_immediate();
+        arrays += a;
+        immediate += i;
+        overArrays.push_back(t / a);
+        overImmediate.push_back(t / i);
     }
     state.counters["threads"] = frame_threads();
     state.counters["triangles"] = frame_vertices() / 3;
     state.counters["frame_over_arrays"] = frame / arrays;
     state.counters["frame_over_immediate"] = frame / immediate;
+    state.counters["frame_over_arrays_med"] = median(overArrays);
+    state.counters["bare_arrays_ms"] = 1e3 * arrays / static_cast<double>(state.iterations());
+    state.counters["frame_over_immediate_med"] = median(overImmediate);
 }
 
 void BM_ImmediateFrame(benchmark::State& state)
@@ -174,21 +196,29 @@ void BM_ImmediateFrame(benchmark::State& state)
     double reference = 0.0;
     double staged = 0.0;
     double immediate = 0.0;
+    std::vector<double> overBare;
+    std::vector<double> overStaged;
     for (auto _ : state) {
         set_frame_emission(immediateEmission);
         const double t = timed_frame();
         state.SetIterationTime(t);
-        reference += t;
         // The batch of the reference frame's triangles for the bare run.
         run_shade_stage((currentSlot + paintParams.ringLength - 1) % paintParams.ringLength,
                         currentSlot);
-        immediate += timed_bare_immediate();
+        const double i = timed_bare_immediate();
         set_frame_emission(arrayEmission);
-        staged += timed_frame();
+        const double f = timed_frame();
+        reference += t;
+        immediate += i;
+        staged += f;
+        overBare.push_back(t / i);
+        overStaged.push_back(t / f);
     }
     state.counters["triangles"] = frame_vertices() / 3;
     state.counters["immediate_over_bare"] = reference / immediate;
     state.counters["immediate_over_staged"] = reference / staged;
+    state.counters["immediate_over_bare_med"] = median(overBare);
+    state.counters["immediate_over_staged_med"] = median(overStaged);
 }
 
 // One stage with one thread and with the default count in turn, each run
@@ -263,6 +293,11 @@ void frame_arguments(benchmark::internal::Benchmark* b)
     }
     for (int style : {paint, ribbon}) {
         b->Args({style, sphereSceneId, maxBrushes, 0});
+    }
+    for (int threads : {2, 3, 4, 6}) {
+        for (int style : {paint, ribbon}) {
+            b->Args({style, faceSceneId, maxBrushes, threads});
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <atomic>
-#include <thread>
 
 #include "painter/brush/advance.h"
 #include "painter/frame/workers.h"
@@ -46,8 +45,10 @@ static void frame_chunk(void* context, int chunk)
         last = work.brushCount;
     }
     if (work.update) {
+        // The frame thread draws a chunk's numbers in well under a
+        // microsecond: spin rather than give the processor away.
         while (drawnBrushes.load(std::memory_order_acquire) < last) {
-            std::this_thread::yield();
+            spin_pause();
         }
         update_brush_range(first, last, work.cur, work.nx, work.scene, frameDraws);
     }

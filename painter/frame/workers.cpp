@@ -50,7 +50,7 @@ static std::atomic<int> sleepingWorkers(0);
 static std::atomic<bool> stopping(false);  // tells the workers to return, at exit
 static std::atomic<unsigned> chunkStamps[maxChunks];  // the stamp of the job that did it
 
-static void spin_pause()
+void spin_pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -289,7 +289,7 @@ void wait_chunk(int chunk)
             job.function.load()(job.context.load(), k);
             chunkStamps[k].store(stamp, std::memory_order_release);
         } else {
-            std::this_thread::yield();
+            spin_pause();
         }
     }
 }

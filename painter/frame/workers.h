@@ -23,6 +23,9 @@ const int maxChunks = 1024;       // chunks of one job
 
 typedef void (*ChunkJob)(void* context, int chunk);
 
+// One short busy-wait step (the processor's pause hint where it has one).
+void spin_pause();
+
 // std::thread::hardware_concurrency() capped at defaultThreadCap, at least 1.
 int default_worker_threads();
 // Threads a job runs on, the calling thread included; 1 runs everything in

@@ -283,7 +283,8 @@ void BM_UpdatePass(benchmark::State& state)
     state.counters["brushes"] = static_cast<double>(paintParams.brushCount);
 }
 
-// The face scene at full capacity with the default threads, and with one.
+// The face scene at full capacity with the default threads, with one and
+// with other counts; the sphere with the default.
 void frame_arguments(benchmark::internal::Benchmark* b)
 {
     for (int threads : {0, 1}) {
@@ -294,9 +295,19 @@ void frame_arguments(benchmark::internal::Benchmark* b)
     for (int style : {paint, ribbon}) {
         b->Args({style, sphereSceneId, maxBrushes, 0});
     }
-    for (int threads : {2, 3, 4, 6}) {
+    for (int threads : {2, 6, 8}) {
         for (int style : {paint, ribbon}) {
             b->Args({style, faceSceneId, maxBrushes, threads});
+        }
+    }
+}
+
+// The reference frame, face and sphere.
+void immediate_arguments(benchmark::internal::Benchmark* b)
+{
+    for (int scene : {faceSceneId, sphereSceneId}) {
+        for (int style : {paint, ribbon}) {
+            b->Args({style, scene, maxBrushes, 0});
         }
     }
 }
@@ -312,7 +323,7 @@ void stage_arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Frame)->Apply(frame_arguments)->ArgNames({"style", "scene", "brushes", "threads"})
     ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImmediateFrame)->Apply(frame_arguments)
+BENCHMARK(BM_ImmediateFrame)->Apply(immediate_arguments)
     ->ArgNames({"style", "scene", "brushes", "threads"})->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateStage)->Apply(stage_arguments)

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,54 +21,20 @@ namespace {
 const long defaultFileBytes = 1920015;
 const char defaultHeader[] = "P6 800 800\n255\n";
 
-void write_file(const std::string& path, const std::string& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
-    ASSERT_EQ(fclose(f), 0);
-}
-
-// Names in a directory other than . and ..
-std::string list_dir(const std::string& dir)
-{
-    std::string names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        return names;
-    }
-    while (dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
-            names += std::string(e->d_name) + " ";
-        }
-    }
-    closedir(d);
-    return names;
-}
-
 // Each test runs in a fresh temporary directory, which is the current one.
 class CanvasFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         viewParams = defaultViewParams;
-        char pattern[] = "/tmp/canvas_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(enter_temp_dir("canvas_file_test", work));
+        dir = work.dir;
         ASSERT_TRUE(init_canvas());
         fill_canvas();
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(oldDir), 0);
-        chmod(dir.c_str(), 0700);
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { ASSERT_TRUE(leave_temp_dir(work)); }
+    TempWorkDir work;
     std::string dir;
-    char oldDir[4096];
 };
 
 TEST(ColourToByte, TruncatesThenClamps)
@@ -98,7 +63,7 @@ TEST_F(CanvasFileTest, StartUpCanvasIsTheBackgroundInEveryPixel)
         ASSERT_EQ(static_cast<unsigned char>(data[i + 1]), 102) << i;
         ASSERT_EQ(static_cast<unsigned char>(data[i + 2]), 76) << i;
     }
-    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    EXPECT_EQ(dir_listing("."), "normalized.ppm ");
     struct stat st;
     ASSERT_EQ(stat(imageFileName, &st), 0);
     mode_t mask = umask(0);
@@ -136,13 +101,13 @@ TEST_F(CanvasFileTest, SavingTwiceOverwrites)
     std::string data = read_file(imageFileName);
     ASSERT_EQ(static_cast<long>(data.size()), defaultFileBytes);
     EXPECT_EQ(static_cast<unsigned char>(data[strlen(defaultHeader) + 799 * 800 * 3]), 200);
-    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    EXPECT_EQ(dir_listing("."), "normalized.ppm ");
 }
 
 TEST_F(CanvasFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
 {
     std::string target = dir + "/target.txt";
-    write_file(target, "keep me");
+    ASSERT_TRUE(write_bytes(target, "keep me"));
     ASSERT_EQ(symlink(target.c_str(), imageFileName), 0);
     ASSERT_TRUE(save_canvas());
     struct stat st;
@@ -193,7 +158,7 @@ void drop_root()
 
 TEST_F(CanvasFileTest, UnwritableDirectoryKeepsTheOldFileAndSaysWhy)
 {
-    write_file(imageFileName, "old picture");
+    ASSERT_TRUE(write_bytes(imageFileName, "old picture"));
     ASSERT_EQ(chmod(imageFileName, 0644), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     std::string err;
@@ -204,12 +169,12 @@ TEST_F(CanvasFileTest, UnwritableDirectoryKeepsTheOldFileAndSaysWhy)
     EXPECT_NE(err.find(strerror(EACCES)), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(read_file(imageFileName), "old picture");
-    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    EXPECT_EQ(dir_listing("."), "normalized.ppm ");
 }
 
 TEST_F(CanvasFileTest, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporary)
 {
-    write_file(imageFileName, "old picture");
+    ASSERT_TRUE(write_bytes(imageFileName, "old picture"));
     std::string err;
     int result = save_in_child(
         [] {
@@ -221,7 +186,7 @@ TEST_F(CanvasFileTest, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_NE(err.find("normalized.ppm"), std::string::npos) << err;
     EXPECT_NE(err.find(strerror(EFBIG)), std::string::npos) << err;
     EXPECT_EQ(read_file(imageFileName), "old picture");
-    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    EXPECT_EQ(dir_listing("."), "normalized.ppm ");
 }
 
 TEST_F(CanvasFileTest, DirectoryInTheWayIsAFailureNotACrash)
@@ -230,7 +195,7 @@ TEST_F(CanvasFileTest, DirectoryInTheWayIsAFailureNotACrash)
     std::string err;
     EXPECT_EQ(save_in_child([] {}, &err), 0);
     EXPECT_NE(err.find("normalized.ppm"), std::string::npos) << err;
-    EXPECT_EQ(list_dir("."), "normalized.ppm ");
+    EXPECT_EQ(dir_listing("."), "normalized.ppm ");
 }
 
 }  // namespace

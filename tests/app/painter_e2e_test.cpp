@@ -3,8 +3,6 @@
 // both exit statuses.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,35 +17,20 @@
 
 namespace {
 
-const char title[] = "VOLUME PAINTING  (Press <SPACE> to start/pause)";
-const int width = 800;
-const int height = 800;
-const long fileBytes = 1920015;
+const int width = painterWidth;
+const int height = painterHeight;
 const char header[] = "P6 800 800\n255\n";
-
-std::string run(const std::string& command)
-{
-    return shell_output(command);
-}
 
 // A running painter in its own temporary directory.
 class PainterE2eTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        painter.display = XOpenDisplay(nullptr);
-        ASSERT_NE(painter.display, nullptr) << "no X display";
-        painter.dir = make_temp_dir("painter_e2e");
-        ASSERT_FALSE(painter.dir.empty());
+        ASSERT_EQ(prepare_window_program(painter, "painter_e2e"), "");
         dir = painter.dir;
     }
 
-    void TearDown() override
-    {
-        kill_window_program(painter);
-        XCloseDisplay(painter.display);
-        remove_dir(dir);
-    }
+    void TearDown() override { close_window_program(painter); }
 
     void start()
     {
@@ -94,11 +77,7 @@ protected:
 
     std::string read_output(const std::string& name) { return read_file(dir + "/" + name); }
 
-    long file_size(const std::string& name)
-    {
-        struct stat st;
-        return stat((dir + "/" + name).c_str(), &st) == 0 ? st.st_size : -1;
-    }
+    long file_size(const std::string& name) { return ::file_size(dir + "/" + name); }
 
     WindowProgram painter;
     std::string dir;
@@ -108,7 +87,7 @@ protected:
 TEST_F(PainterE2eTest, OpensPausedWithTitleSizeAndPrompt)
 {
     start();
-    EXPECT_EQ(run("xdotool getwindowname " + std::to_string(window)), title);
+    EXPECT_EQ(shell_output("xdotool getwindowname " + std::to_string(window)), painterTitle);
     int shownWidth = 0;
     int shownHeight = 0;
     ASSERT_TRUE(window_size(painter, shownWidth, shownHeight));
@@ -140,9 +119,9 @@ TEST_F(PainterE2eTest, SpacePaintsAndPausesAndSaveImageWritesTheCanvas)
     std::vector<Rgb> shown = grab();
 
     choose(saveEntry);
-    ASSERT_TRUE(wait_for([&] { return file_size("normalized.ppm") == fileBytes; }));
+    ASSERT_TRUE(wait_for([&] { return file_size("normalized.ppm") == painterSavedBytes; }));
     std::string data = read_output("normalized.ppm");
-    ASSERT_EQ(static_cast<long>(data.size()), fileBytes);
+    ASSERT_EQ(static_cast<long>(data.size()), painterSavedBytes);
     ASSERT_EQ(data.compare(0, strlen(header), header), 0);
     // The file is the canvas: the window as shown, less the prompt.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + strlen(header);
@@ -163,7 +142,7 @@ TEST_F(PainterE2eTest, SpacePaintsAndPausesAndSaveImageWritesTheCanvas)
     EXPECT_EQ(prompt, 0) << "the prompt reached the saved picture";
     EXPECT_GT(painted, 10000) << "half a second of painting left no strokes";
     ASSERT_TRUE(wait_for([&] { return file_size("normalized.recipe") > 0; }));
-    EXPECT_EQ(run("ls " + dir), "normalized.ppm\nnormalized.recipe\nstdout.txt");
+    EXPECT_EQ(shell_output("ls " + dir), "normalized.ppm\nnormalized.recipe\nstdout.txt");
 
     choose(exitEntry);
     EXPECT_EQ(exit_status(), 1);

@@ -5,8 +5,6 @@
 // painter --recipe opens on that picture and saves it again unchanged.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -24,8 +22,6 @@
 
 namespace {
 
-const long savedBytes = 1920015;  // normalized.ppm at 800 x 800
-
 // Entries of the submenus, from the top.
 const int torusScene = 1;
 const int faceScene = 9;
@@ -37,34 +33,21 @@ protected:
     void SetUp() override
     {
         for (WindowProgram* p : {&first, &second}) {
-            p->display = XOpenDisplay(nullptr);
-            ASSERT_NE(p->display, nullptr) << "no X display";
-            p->dir = make_temp_dir("recipe_e2e_test");
-            ASSERT_FALSE(p->dir.empty());
+            ASSERT_EQ(prepare_window_program(*p, "recipe_e2e_test"), "");
         }
     }
 
     void TearDown() override
     {
         for (WindowProgram* p : {&first, &second}) {
-            kill_window_program(*p);
-            if (p->display != nullptr) {
-                XCloseDisplay(p->display);
-            }
-            remove_dir(p->dir);
+            close_window_program(*p);
         }
     }
 
     // Saves the canvas with the real menu and waits for both files.
     static bool save_image(const WindowProgram& p)
     {
-        struct stat st;
-        const std::string picture = p.dir + "/normalized.ppm";
-        const std::string recipe = p.dir + "/normalized.recipe";
-        return choose_menu_entry(p, saveEntry) && wait_for([&] {
-                   return stat(picture.c_str(), &st) == 0 && st.st_size == savedBytes &&
-                          stat(recipe.c_str(), &st) == 0 && st.st_size > 0;
-               });
+        return choose_menu_entry(p, saveEntry) && saved_files_written(p);
     }
 
     // painter-render with no display; its run must succeed.

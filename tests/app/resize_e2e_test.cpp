@@ -7,8 +7,6 @@
 // replay to the saved picture.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,27 +24,15 @@
 
 namespace {
 
-const long savedBytes = 1920015;          // normalized.ppm at 800 x 800
 const int firstStintPixels = 20000;       // the first painting changes at least this many
 const double secondStintShare = 0.3;      // of the first stint's count, after the resize
 const int stintTimeoutMs = 20000;
 
 class ResizeE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        painter.display = XOpenDisplay(nullptr);
-        ASSERT_NE(painter.display, nullptr) << "no X display";
-        painter.dir = make_temp_dir("resize_e2e_test");
-        ASSERT_FALSE(painter.dir.empty());
-    }
+    void SetUp() override { ASSERT_EQ(prepare_window_program(painter, "resize_e2e_test"), ""); }
 
-    void TearDown() override
-    {
-        kill_window_program(painter);
-        XCloseDisplay(painter.display);
-        remove_dir(painter.dir);
-    }
+    void TearDown() override { close_window_program(painter); }
 
     bool resize_to(int size)
     {
@@ -100,13 +86,9 @@ TEST_F(ResizeE2eTest, PaintingGoesOnAfterTheWindowIsResized)
 
     // The recipe has the resize and replays to the saved picture.
     ASSERT_TRUE(choose_menu_entry(painter, saveEntry));
-    struct stat st;
+    ASSERT_TRUE(saved_files_written(painter));
     const std::string picture = painter.dir + "/normalized.ppm";
     const std::string recipe = painter.dir + "/normalized.recipe";
-    ASSERT_TRUE(wait_for([&] {
-        return stat(picture.c_str(), &st) == 0 && st.st_size == savedBytes &&
-               stat(recipe.c_str(), &st) == 0 && st.st_size > 0;
-    }));
     const std::string text = read_file(recipe);
     // The second resize comes while the depth clear is pending anyway.
     EXPECT_NE(text.find("\npause\nresize 600x600\nresume\n"), std::string::npos) << text;

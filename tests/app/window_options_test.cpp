@@ -97,10 +97,7 @@ TEST(WindowOptions, DisplayOptionOpensTheWindowOnThatDisplay)
     for (const WindowProgramCase& p : programs) {
         SCOPED_TRACE(p.name);
         WindowProgram program;
-        program.display = XOpenDisplay(nullptr);
-        ASSERT_NE(program.display, nullptr);
-        program.dir = make_temp_dir("window_options_test");
-        ASSERT_FALSE(program.dir.empty());
+        ASSERT_EQ(prepare_window_program(program, "window_options_test"), "");
         EXPECT_TRUE(start_window_program(program, {p.binary, "-display", display}, p.windowName,
                                          true))
             << "no window on " << display;
@@ -110,9 +107,7 @@ TEST(WindowOptions, DisplayOptionOpensTheWindowOnThatDisplay)
         EXPECT_GT(width, 0);
         EXPECT_TRUE(press_key(program, "Escape"));
         EXPECT_EQ(wait_exit_status(program), 0);
-        kill_window_program(program);
-        XCloseDisplay(program.display);
-        remove_dir(program.dir);
+        close_window_program(program);
     }
 }
 

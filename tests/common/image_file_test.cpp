@@ -18,56 +18,12 @@
 #include <vector>
 
 #include "common/image_file.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir_test.h"
 
 namespace {
 
 const char recipe[] = "painter-recipe v1\nscene house\n\tbrushes 200\n";
-
-std::string read_file(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return data;
-    }
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        data.append(buffer, n);
-    }
-    fclose(f);
-    return data;
-}
-
-void write_file(const std::string& path, const std::string& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
-    ASSERT_EQ(fclose(f), 0);
-}
-
-// Names in a directory other than . and .., sorted, each followed by a blank.
-std::string list_dir(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        return "(unreadable)";
-    }
-    while (dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
-            names.push_back(e->d_name);
-        }
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    std::string list;
-    for (const std::string& name : names) {
-        list += name + " ";
-    }
-    return list;
-}
 
 // A width x height picture whose every byte differs from its neighbours.
 std::vector<unsigned char> test_pixels(int width, int height)
@@ -94,23 +50,7 @@ std::vector<unsigned char> flip_rows(const std::vector<unsigned char>& pixels, i
 }
 
 // Each test works in a fresh temporary directory.
-class ImageFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/image_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0700);
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
-    std::string dir;
-};
+using ImageFileTest = TempDirTest;
 
 // ---------------------------------------------------------------- PPM
 
@@ -149,7 +89,7 @@ TEST_F(ImageFileTest, NoPictureIsRefusedBeforeAnythingIsWritten)
         EXPECT_FALSE(save_png(path("p.png").c_str(), image, nullptr, nullptr, &error));
         EXPECT_STRNE(error.reason, "");
     }
-    EXPECT_EQ(list_dir(dir), "");
+    EXPECT_EQ(dir_listing(dir), "");
 }
 
 // ---------------------------------------------------------------- PNG
@@ -241,7 +181,7 @@ TEST_F(ImageFileTest, BadTextChunksAreRefusedWhenSaving)
         EXPECT_FALSE(save_png(path("p.png").c_str(), image, c.key, c.text, &error)) << c.name;
         EXPECT_STREQ(error.reason, c.reason) << c.name;
     }
-    EXPECT_EQ(list_dir(dir), "");
+    EXPECT_EQ(dir_listing(dir), "");
 }
 
 // PNG pieces for hand-made damaged files.
@@ -341,7 +281,7 @@ TEST_F(ImageFileTest, BadPngFilesGiveTheirReasons)
         {"text chunk after the pixels", textAfterPixels, noChunk, ""},
     };
     for (const Case& c : cases) {
-        write_file(path("bad.png"), c.bytes);
+        ASSERT_TRUE(write_bytes(path("bad.png"), c.bytes));
         char text[4096];
         bool read = read_png_text(path("bad.png").c_str(), recipeTextKey, text, sizeof text, &error);
         EXPECT_EQ(read, c.textReason[0] == '\0') << c.name;
@@ -397,7 +337,7 @@ TEST_F(ImageFileTest, SavingOverwritesWithTheModeOfAPlainFopen)
         ASSERT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error)) << error.reason;
         umask(old);
         EXPECT_EQ(read_file(path("p.ppm")), "P6 1 1\n255\n\x04\x05\x06");
-        EXPECT_EQ(list_dir(dir), "p.ppm ");
+        EXPECT_EQ(dir_listing(dir), "p.ppm ");
         struct stat st;
         ASSERT_EQ(stat(path("p.ppm").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
@@ -406,7 +346,7 @@ TEST_F(ImageFileTest, SavingOverwritesWithTheModeOfAPlainFopen)
 
 TEST_F(ImageFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
 {
-    write_file(path("target.txt"), "keep me");
+    ASSERT_TRUE(write_bytes(path("target.txt"), "keep me"));
     ASSERT_EQ(symlink(path("target.txt").c_str(), path("p.ppm").c_str()), 0);
     const unsigned char pixels[3] = {1, 2, 3};
     RgbImage image = {pixels, 1, 1, topRowFirst};
@@ -467,13 +407,13 @@ TEST_F(ImageFileTest, FailingWriterKeepsTheOldFileAndItsReason)
     const Case cases[] = {{{"recipe too large"}, "recipe too large"},
                           {{nullptr}, strerror(ENOSPC)}};
     for (const Case& c : cases) {
-        write_file(path("p.txt"), "old");
+        ASSERT_TRUE(write_bytes(path("p.txt"), "old"));
         FileError error;
         FailingWriter writer = c.writer;
         EXPECT_FALSE(write_file_atomically(path("p.txt").c_str(), failing_write, &writer, &error));
         EXPECT_EQ(error.reason, c.reason);
         EXPECT_EQ(read_file(path("p.txt")), "old");
-        EXPECT_EQ(list_dir(dir), "p.txt ");
+        EXPECT_EQ(dir_listing(dir), "p.txt ");
     }
 }
 
@@ -557,7 +497,7 @@ TEST_F(ImageFileTest, FailedSavesKeepWhatWasThereAndLeaveNoTemporary)
             if (c.directoryInTheWay) {
                 ASSERT_EQ(mkdir(path(name.c_str()).c_str(), 0755), 0);
             } else {
-                write_file(path(name.c_str()), "old picture");
+                ASSERT_TRUE(write_bytes(path(name.c_str()), "old picture"));
                 ASSERT_EQ(chmod(path(name.c_str()).c_str(), 0644), 0);
             }
             if (c.readOnlyDir) {
@@ -565,7 +505,7 @@ TEST_F(ImageFileTest, FailedSavesKeepWhatWasThereAndLeaveNoTemporary)
             }
             EXPECT_EQ(save_in_child(c.setup, png, path(name.c_str())), c.reason) << what;
             ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
-            EXPECT_EQ(list_dir(dir), name + " ") << what;
+            EXPECT_EQ(dir_listing(dir), name + " ") << what;
             if (c.directoryInTheWay) {
                 struct stat st;
                 EXPECT_EQ(stat(path(name.c_str()).c_str(), &st), 0);
@@ -594,7 +534,7 @@ TEST_F(ImageFileTest, MissingDirectoryOrOverlongNameFailsCleanly)
         EXPECT_FALSE(save_ppm(c.path.c_str(), image, &error));
         EXPECT_STREQ(error.reason, strerror(c.code));
     }
-    EXPECT_EQ(list_dir(dir), "");
+    EXPECT_EQ(dir_listing(dir), "");
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/shell_command.h"
 
 #ifndef FLOWSKETCH_BINARY
 #error "FLOWSKETCH_BINARY must name the flowsketch program"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const int pollMs = 50;           // pause between two looks
 const int windowTimeoutMs = 15000;
 const int pictureTimeoutMs = 30000;
 const int exitTimeoutMs = 10000;
@@ -57,39 +57,17 @@ struct Image {
     std::vector<unsigned char> rgb;  // rows top-down
 };
 
-void sleep_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 long now_ms()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Standard output of a shell command.
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, got);
-    }
-    pclose(pipe);
-    return out;
-}
-
 // Every visible window with its place on the screen, from
 // "xdotool ... getwindowgeometry --shell".
 std::vector<Geometry> visible_windows()
 {
-    std::istringstream in(run("xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null"));
+    std::istringstream in(command_output("xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null"));
     std::vector<Geometry> windows;
     std::string line;
     Geometry g = {0, 0, 0, 0, 0};
@@ -140,7 +118,7 @@ bool wait_for_window_at(int x, int y, int timeoutMs, Geometry& found)
                 return true;
             }
         }
-        sleep_ms(pollMs);
+        pause_ms(pollMs);
     } while (now_ms() < end);
     return false;
 }
@@ -218,11 +196,11 @@ protected:
     {
         long end = now_ms() + windowTimeoutMs;
         do {
-            long id = std::atol(run("xdotool search --name '^STATIC$' 2>/dev/null").c_str());
+            long id = std::atol(command_output("xdotool search --name '^STATIC$' 2>/dev/null").c_str());
             if (id != 0 && find_visible(id, window)) {
                 return true;
             }
-            sleep_ms(pollMs);
+            pause_ms(pollMs);
         } while (now_ms() < end);
         return false;
     }
@@ -237,7 +215,7 @@ protected:
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
-            sleep_ms(pollMs);
+            pause_ms(pollMs);
         } while (now_ms() < end);
         return -1;
     }
@@ -251,14 +229,14 @@ protected:
             if (capture(window.id, image) && accept(image)) {
                 return true;
             }
-            sleep_ms(pollMs);
+            pause_ms(pollMs);
         } while (now_ms() < end);
         return false;
     }
 
     void xdotool(const std::string& arguments)
     {
-        run("xdotool " + arguments + " 2>/dev/null");
+        command_output("xdotool " + arguments + " 2>/dev/null");
     }
 
     // Opens the pop-up menu with a right click inside the window and returns
@@ -308,12 +286,12 @@ protected:
 
 TEST_F(FlowsketchProgram, CentredStaticWindowFillsWithTrajectoriesAndEscExitsWithZero)
 {
-    EXPECT_EQ(run("xdotool getwindowname " + std::to_string(window.id)), "STATIC\n");
+    EXPECT_EQ(command_output("xdotool getwindowname " + std::to_string(window.id)), "STATIC\n");
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 800);
     int screenWidth = 0;
     int screenHeight = 0;
-    ASSERT_EQ(sscanf(run("xdotool getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+    ASSERT_EQ(sscanf(command_output("xdotool getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
     EXPECT_EQ(window.x, (screenWidth - 800) / 2);
     EXPECT_EQ(window.y, (screenHeight - 800) / 2);
 

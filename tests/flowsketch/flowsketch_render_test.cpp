@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +19,10 @@
 #include "common/image_file.h"
 #include "common/random.h"
 #include "flowsketch/flow_field.h"
-#include "headless/gl_context.h"
+#include "tests/support/driver_limit.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir_test.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
 #error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"
@@ -30,64 +31,6 @@
 namespace {
 
 const char program[] = FLOWSKETCH_RENDER_BINARY;
-const uid_t nobodyUser = 65534;  // the unprivileged user of a Debian system
-
-std::string make_temp_dir()
-{
-    char name[] = "/tmp/flowsketch_render_test.XXXXXX";
-    char* made = mkdtemp(name);
-    return made != nullptr ? made : "";
-}
-
-std::vector<std::string> dir_entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        return names;
-    }
-    for (dirent* entry = readdir(d); entry != nullptr; entry = readdir(d)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-            names.push_back(entry->d_name);
-        }
-    }
-    closedir(d);
-    return names;
-}
-
-void remove_dir(const std::string& dir)
-{
-    for (const std::string& name : dir_entries(dir)) {
-        unlink((dir + "/" + name).c_str());
-    }
-    rmdir(dir.c_str());
-}
-
-std::string read_file(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    fclose(file);
-    return bytes;
-}
-
-bool write_text(const std::string& path, const std::string& text)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && ok;
-}
 
 ProgramRun render(std::vector<std::string> args, const RunSetting& setting = RunSetting())
 {
@@ -95,37 +38,7 @@ ProgramRun render(std::vector<std::string> args, const RunSetting& setting = Run
     return run_program(args, setting);
 }
 
-// The driver's largest framebuffer side, from a context of the test's own.
-int driver_limit()
-{
-    GlContextError error;
-    if (!open_gl_context(anyEglPlatform, &error)) {
-        ADD_FAILURE() << error.message;
-        return 0;
-    }
-    int limit = max_framebuffer_size();
-    close_gl_context();
-    return limit;
-}
-
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-        inDir.workDir = dir;
-    }
-
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0700);
-        remove_dir(dir);
-    }
-
-    std::string dir;
-    RunSetting inDir;
-};
+using RenderTest = ProgramDirTest;
 
 struct BadCase {
     std::vector<std::string> args;
@@ -200,11 +113,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
     cases.push_back({{"--size", tooWide, "-o", "out.ppm"}, beyondTall});
 
     for (const BadCase& c : cases) {
-        std::string joined;
-        for (const std::string& arg : c.args) {
-            joined += "[" + arg + "]";
-        }
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(joined_args(c.args));
         ProgramRun run = render(c.args, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, std::string("flowsketch-render: ") + c.message + "\n");
@@ -429,15 +338,11 @@ TEST_F(RenderTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir + "/" + c.file;
-        ASSERT_TRUE(write_text(path, earlier));
+        ASSERT_TRUE(write_bytes(path, earlier));
         RunSetting setting;
         setting.fileSizeLimit = c.sizeLimit;
         if (c.unwritableDir) {
-            // Root writes anywhere: then the program runs as nobody, who
-            // may enter the directory but not write in it.
-            bool asRoot = geteuid() == 0;
-            ASSERT_EQ(chmod(dir.c_str(), asRoot ? 0755 : 0555), 0);
-            setting.user = asRoot ? nobodyUser : 0;
+            ASSERT_TRUE(deny_writes(dir, setting));
         }
         ProgramRun run = render({"--trajectories", "20", "--size", "64", "-o", path}, setting);
         chmod(dir.c_str(), 0700);

@@ -18,6 +18,7 @@
 #include "flowsketch/flow_field.h"
 #include "flowsketch/sketcher.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir_test.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
 #error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"
@@ -35,7 +36,7 @@ void pump(int rounds)
     }
 }
 
-class RenderWindowTest : public ::testing::Test {
+class RenderWindowTest : public TempDirTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -53,17 +54,8 @@ protected:
 
     void SetUp() override
     {
-        char name[] = "/tmp/render_window_test.XXXXXX";
-        char* made = mkdtemp(name);
-        ASSERT_NE(made, nullptr);
-        dir = made;
+        TempDirTest::SetUp();
         lastTraceTime = glutGet(GLUT_ELAPSED_TIME) + holdClock;
-    }
-
-    void TearDown() override
-    {
-        unlink((dir + "/window.png").c_str());
-        rmdir(dir.c_str());
     }
 
     static void resize_window(int width, int height)
@@ -92,8 +84,6 @@ protected:
         }
         return topDown;
     }
-
-    std::string dir;
 };
 
 TEST_F(RenderWindowTest, RendererPngEqualsTheWindowAfterTheSameTrajectories)

@@ -10,9 +10,6 @@
 // be added to the corpus once fixed.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +21,7 @@
 #include "common/image_file.h"
 #include "painter/session/recipe.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -51,52 +49,21 @@ std::string fuzz_dir()
     return VP_FUZZ_DIR;
 }
 
-bool read_file(const std::string& path, Bytes& bytes)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return false;
-    }
-    unsigned char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool ok = ferror(f) == 0;
-    return fclose(f) == 0 && ok;
-}
-
-bool write_file(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && written;
-}
-
 // The corpus files of one target, in name order.
 std::vector<Bytes> load_corpus(const char* name, std::vector<std::string>* names = nullptr)
 {
     const std::string dir = fuzz_dir() + "/corpus/" + name;
+    EXPECT_NE(dir_listing(dir), "(unreadable)") << dir;
     std::vector<std::string> files;
-    DIR* d = opendir(dir.c_str());
-    EXPECT_NE(d, nullptr) << dir;
-    if (d == nullptr) {
-        return {};
-    }
-    while (const dirent* e = readdir(d)) {
-        if (e->d_name[0] != '.') {
-            files.push_back(e->d_name);
+    for (const std::string& f : dir_entries(dir)) {
+        if (f[0] != '.') {
+            files.push_back(f);
         }
     }
-    closedir(d);
-    std::sort(files.begin(), files.end());
     std::vector<Bytes> inputs;
     for (const std::string& f : files) {
         Bytes b;
-        EXPECT_TRUE(read_file(dir + "/" + f, b)) << f;
+        EXPECT_TRUE(read_file_into(dir + "/" + f, b)) << f;
         inputs.push_back(b);
     }
     if (names != nullptr) {
@@ -123,7 +90,7 @@ int hex_digit(char c)
 std::vector<Bytes> load_dictionary(const char* name)
 {
     Bytes text;
-    EXPECT_TRUE(read_file(fuzz_dir() + "/" + name + ".dict", text)) << name;
+    EXPECT_TRUE(read_file_into(fuzz_dir() + "/" + name + ".dict", text)) << name;
     std::vector<Bytes> words;
     size_t i = 0;
     while (i < text.size()) {
@@ -239,7 +206,7 @@ bool run_target(const TargetCase& t, const Bytes& input, const std::string& labe
         return true;
     }
     const std::string keep = std::string("mutation-failure-") + t.name + "-" + label;
-    write_file(keep, input);
+    write_bytes(keep, input);
     ADD_FAILURE() << t.name << " " << label << ": " << why << " (input kept in " << keep << ")";
     return false;
 }
@@ -278,9 +245,9 @@ TEST(FuzzMutation, PngTextFromAFileMatchesTheMemoryReader)
     const std::vector<Bytes> corpus = load_corpus("png_text");
     ASSERT_FALSE(corpus.empty());
     const std::vector<Bytes> words = load_dictionary("png_text");
-    char dir[] = "/tmp/vp_png_differential_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/input.png";
+    const std::string dir = make_temp_dir("vp_png_differential");
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/input.png";
     static char fromFile[maxRecipeText + 1];
     static char fromMemory[maxRecipeText + 1];
     std::mt19937 rng(3);
@@ -290,7 +257,7 @@ TEST(FuzzMutation, PngTextFromAFileMatchesTheMemoryReader)
         if (r % 2 == 1) {
             repair_png_checksums(input.data(), input.size());
         }
-        ASSERT_TRUE(write_file(path, input));
+        ASSERT_TRUE(write_bytes(path, input));
         FileError fileError;
         FileError memoryError;
         const bool a =
@@ -304,8 +271,7 @@ TEST(FuzzMutation, PngTextFromAFileMatchesTheMemoryReader)
             ASSERT_STREQ(fileError.reason, memoryError.reason) << r;
         }
     }
-    unlink(path.c_str());
-    rmdir(dir);
+    remove_dir(dir);
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "headless/gl_context.h"
+#include "tests/support/driver_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir_test.h"
 
 #ifndef PAINTER_RENDER_BINARY
 #error "PAINTER_RENDER_BINARY must name the painter-render executable"
@@ -27,42 +28,7 @@ ProgramRun render(std::vector<std::string> args, const RunSetting& setting)
     return run_program(args, setting);
 }
 
-// The driver's largest framebuffer side, from a context of the test's own.
-int driver_limit()
-{
-    GlContextError error;
-    if (!open_gl_context(anyEglPlatform, &error)) {
-        ADD_FAILURE() << error.message;
-        return 0;
-    }
-    const int limit = max_framebuffer_size();
-    close_gl_context();
-    return limit;
-}
-
-std::string joined(const std::vector<std::string>& args)
-{
-    std::string text;
-    for (const std::string& arg : args) {
-        text += "[" + arg + "]";
-    }
-    return text;
-}
-
-class RenderOptionsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir("render_options_test");
-        ASSERT_FALSE(dir.empty());
-        inDir.workDir = dir;
-    }
-
-    void TearDown() override { remove_dir(dir); }
-
-    std::string dir;
-    RunSetting inDir;
-};
+using RenderOptionsTest = ProgramDirTest;
 
 struct BadOptions {
     std::vector<std::string> args;
@@ -129,7 +95,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
     ASSERT_LT(limit, 20000) << "the 20000 case no longer exceeds the limit";
 
     for (const BadOptions& c : cases) {
-        SCOPED_TRACE(joined(c.args));
+        SCOPED_TRACE(joined_args(c.args));
         const ProgramRun run = render(c.args, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "painter-render: " + c.message + "\n");
@@ -200,7 +166,7 @@ TEST_F(RenderOptionsTest, ScenesMatchByLabelOrNumberAndNameTheDefaultFile)
          "four-spheres-paint.png", "menu Paint\nmenu Four Spheres\nmenu Wider\nmenu Clean\n"},
     };
     for (const SceneCase& c : cases) {
-        SCOPED_TRACE(joined(c.args));
+        SCOPED_TRACE(joined_args(c.args));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--size", "48x32", "--frames", "4"});
         const ProgramRun run = render(args, inDir);

@@ -13,6 +13,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir_test.h"
 
 #ifndef PAINTER_RENDER_BINARY
 #error "PAINTER_RENDER_BINARY must name the painter-render executable"
@@ -20,22 +21,11 @@
 
 namespace {
 
-const uid_t nobodyUser = 65534;  // the unprivileged user of a Debian system
-
 ProgramRun render(std::vector<std::string> args, const RunSetting& setting = RunSetting())
 {
     args.insert(args.begin(), PAINTER_RENDER_BINARY);
     args.push_back("--quiet");
     return run_program(args, setting);
-}
-
-std::string joined(const std::vector<std::string>& args)
-{
-    std::string text;
-    for (const std::string& arg : args) {
-        text += "[" + arg + "]";
-    }
-    return text;
 }
 
 // Pixels that are not the canvas background.
@@ -48,34 +38,16 @@ int painted_pixels(const Picture& p)
     return painted;
 }
 
-class RenderOutputTest : public ::testing::Test {
+class RenderOutputTest : public ProgramDirTest {
 protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir("render_output_test");
-        ASSERT_FALSE(dir.empty());
-        inDir.workDir = dir;
-    }
-
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0700);
-        remove_dir(dir);
-    }
-
     // Renders into dir; a failed run fails the test.
     void render_ok(std::vector<std::string> args)
     {
         const ProgramRun run = render(args, inDir);
-        ASSERT_EQ(run.status, 0) << joined(args) << ": " << run.err;
-        EXPECT_EQ(run.err, "") << joined(args);
-        EXPECT_EQ(run.out, "") << joined(args);
+        ASSERT_EQ(run.status, 0) << joined_args(args) << ": " << run.err;
+        EXPECT_EQ(run.err, "") << joined_args(args);
+        EXPECT_EQ(run.out, "") << joined_args(args);
     }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    std::string dir;
-    RunSetting inDir;
 };
 
 struct OptionRun {
@@ -188,11 +160,7 @@ TEST_F(RenderOutputTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)
         ASSERT_TRUE(write_bytes(path(c.file), earlier));
         RunSetting setting;
         if (c.unwritableDir) {
-            // Root writes anywhere: then the program runs as nobody, who
-            // may enter the directory but not write in it.
-            const bool asRoot = geteuid() == 0;
-            ASSERT_EQ(chmod(dir.c_str(), asRoot ? 0755 : 0555), 0);
-            setting.user = asRoot ? nobodyUser : 0;
+            ASSERT_TRUE(deny_writes(dir, setting));
         } else {
             setting.fileSizeLimit = 50;
         }

@@ -84,14 +84,13 @@ std::string paint_in_window(const IdentityCase& c)
 // The canvas as the PPM file save_canvas writes.
 std::string canvas_as_ppm()
 {
-    char dirName[] = "/tmp/window_identity.XXXXXX";
-    EXPECT_NE(mkdtemp(dirName), nullptr);
-    const std::string path = std::string(dirName) + "/canvas.ppm";
+    const std::string dir = make_temp_dir("window_identity");
+    EXPECT_FALSE(dir.empty());
+    const std::string path = dir + "/canvas.ppm";
     FileError error;
     EXPECT_TRUE(save_ppm(path.c_str(), canvas_image(), &error)) << error.reason;
     std::string bytes = read_file(path);
-    unlink(path.c_str());
-    rmdir(dirName);
+    remove_dir(dir);
     return bytes;
 }
 
@@ -102,9 +101,9 @@ TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
         const std::string windowPicture = canvas_as_ppm();
         ASSERT_EQ(windowPicture.size(), 1920015u) << c.name;
 
-        char dirName[] = "/tmp/render_identity.XXXXXX";
-        ASSERT_NE(mkdtemp(dirName), nullptr);
-        const std::string out = std::string(dirName) + "/render.ppm";
+        const std::string dir = make_temp_dir("render_identity");
+        ASSERT_FALSE(dir.empty());
+        const std::string out = dir + "/render.ppm";
         std::vector<std::string> args = {PAINTER_RENDER_BINARY, "--frames",
                                          std::to_string(c.frames), "-o", out, "--quiet",
                                          "--diagnostics"};
@@ -119,8 +118,7 @@ TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
         EXPECT_TRUE(run.out == windowOut) << c.name << ": standard output differs ("
                                           << run.out.size() << " and " << windowOut.size()
                                           << " bytes)";
-        unlink(out.c_str());
-        rmdir(dirName);
+        remove_dir(dir);
     }
 }
 

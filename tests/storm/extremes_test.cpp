@@ -26,6 +26,7 @@
 #include "painter/render/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -78,22 +79,6 @@ const ExtremeCase cases[] = {
      nullptr, severalParameters},
 };
 
-std::string read_file(const char* path)
-{
-    std::string data;
-    FILE* f = fopen(path, "rb");
-    if (f == nullptr) {
-        return data;
-    }
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        data.append(buffer, n);
-    }
-    fclose(f);
-    return data;
-}
-
 bool canvas_is_background()
 {
     for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
@@ -136,18 +121,10 @@ class ExtremesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);  // Save Image writes here
+        ASSERT_TRUE(enter_temp_dir("vp_extremes", work));  // Save Image writes here
     }
 
-    static void TearDownTestSuite()
-    {
-        unlink(imageFileName);
-        unlink(recipeFileName);
-        ASSERT_EQ(chdir(oldDir), 0);
-        rmdir(dir);
-    }
+    static void TearDownTestSuite() { ASSERT_TRUE(leave_temp_dir(work)); }
 
     // The start-up state, painting, with the width swinging so that the
     // width commands have something to multiply.
@@ -164,12 +141,10 @@ protected:
         paint_frames(warmFrames);
     }
 
-    static char dir[];
-    static char oldDir[4096];
+    static TempWorkDir work;
 };
 
-char ExtremesTest::dir[] = "/tmp/vp_extremes_XXXXXX";
-char ExtremesTest::oldDir[4096];
+TempWorkDir ExtremesTest::work;
 
 // Saving writes the canvas, top row first, at the window's size.
 void expect_save_writes_the_canvas(const char* name)

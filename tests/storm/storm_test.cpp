@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "painter/scenes/scenes.h"
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -252,12 +252,6 @@ void pump()
     }
 }
 
-long file_size(const char* path)
-{
-    struct stat s;
-    return stat(path, &s) == 0 ? static_cast<long>(s.st_size) : -1;
-}
-
 // What Save Image left: the picture at its size, and a recipe that loads
 // into the record of the canvas (the session's record, while painting cut
 // at the last pause or Clean).
@@ -291,6 +285,21 @@ void check_saved_files()
     }
 }
 
+// A menu command chosen: the model follows, the session runs it, the
+// check; after Save Image, the files it left.
+void choose_menu_value(int value)
+{
+    figures.events++;
+    figures.menus++;
+    model_menu(value);
+    menu_command(value);
+    check("menu_command");
+    if (value == saveImageCommand) {
+        figures.saves++;
+        check_saved_files();
+    }
+}
+
 // A right press: with the menu attached it opens the menu (and does not reach
 // mouse), whose choice is a command or nothing; without, it goes to mouse.
 void right_press(std::mt19937& rng, const std::vector<int>& menuValues, int x, int y)
@@ -305,15 +314,7 @@ void right_press(std::mt19937& rng, const std::vector<int>& menuValues, int x, i
     }
     const int value = menuValues[rng() % menuValues.size()];
     lastEvent = "menu " + std::to_string(value);
-    figures.events++;
-    figures.menus++;
-    model_menu(value);
-    menu_command(value);
-    check("menu_command");
-    if (value == saveImageCommand) {
-        figures.saves++;
-        check_saved_files();
-    }
+    choose_menu_value(value);
 }
 
 int random_coordinate(std::mt19937& rng)
@@ -388,15 +389,7 @@ void one_step(std::mt19937& rng, const std::vector<int>& menuValues)
         // A command in any state, as a recipe's replay may give it.
         const int value = menuValues[rng() % menuValues.size()];
         lastEvent = "menu in any state " + std::to_string(value);
-        figures.events++;
-        figures.menus++;
-        model_menu(value);
-        menu_command(value);
-        check("menu_command");
-        if (value == saveImageCommand) {
-            figures.saves++;
-            check_saved_files();
-        }
+        choose_menu_value(value);
     } else if (kind < 75) {
         const int w = 1 + static_cast<int>(rng() % maxWindowSide);
         const int h = 1 + static_cast<int>(rng() % maxWindowSide);
@@ -476,11 +469,8 @@ void exit_during_storm()
 
 TEST(EventStorm, EveryCallbackKeepsTheStateTable)
 {
-    char dir[] = "/tmp/vp_storm_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    char oldDir[4096];
-    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);  // Save Image writes here
+    TempWorkDir work;
+    ASSERT_TRUE(enter_temp_dir("vp_storm", work));  // Save Image writes here
 
     const long events = environment_number("VP_STORM_EVENTS", defaultEvents);
     std::mt19937 rng(static_cast<unsigned int>(environment_number("VP_STORM_SEED", defaultSeed)));
@@ -537,10 +527,7 @@ TEST(EventStorm, EveryCallbackKeepsTheStateTable)
            figures.states[1], figures.states[2], figures.states[3],
            figures.rightPressesInRunningRotate);
 
-    unlink(imageFileName);
-    unlink(recipeFileName);
-    ASSERT_EQ(chdir(oldDir), 0);
-    rmdir(dir);
+    ASSERT_TRUE(leave_temp_dir(work));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Test helpers for files: a whole file's bytes, writing a file, a private
-// temporary directory, its entries and its removal. Every helper reports
-// failure by its result (empty text, false) and never aborts the test.
+// Test helpers for files: a whole file's bytes, writing a file, its size, a
+// private temporary directory (made the current one if need be), its
+// entries and its removal. Every helper reports failure by its result
+// (empty text, false, -1) and never aborts the test; the test asserts.
 #ifndef TESTS_SUPPORT_FILES_H
 #define TESTS_SUPPORT_FILES_H
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,31 +16,58 @@
 #include <string>
 #include <vector>
 
-// A whole file's bytes, empty when it cannot be read.
-inline std::string read_file(const std::string& path)
+// Appends a whole file's bytes to bytes (a std::string or a byte vector);
+// false when it cannot be opened, read to the end or closed.
+template <typename Bytes>
+bool read_file_into(const std::string& path, Bytes& bytes)
 {
-    std::string data;
     FILE* f = fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        return data;
+        return false;
     }
     char buffer[65536];
     size_t n = 0;
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        data.append(buffer, n);
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    fclose(f);
+    const bool ok = ferror(f) == 0;
+    return fclose(f) == 0 && ok;
+}
+
+// A whole file's bytes, empty when it cannot be read.
+inline std::string read_file(const std::string& path)
+{
+    std::string data;
+    read_file_into(path, data);
     return data;
 }
 
-inline bool write_bytes(const std::string& path, const std::string& bytes)
+// Writes size bytes as the whole file; false when any step fails.
+inline bool write_bytes(const std::string& path, const void* data, size_t size)
 {
     FILE* f = fopen(path.c_str(), "wb");
     if (f == nullptr) {
         return false;
     }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written = fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && written;
+}
+
+inline bool write_bytes(const std::string& path, const std::string& bytes)
+{
+    return write_bytes(path, bytes.data(), bytes.size());
+}
+
+inline bool write_bytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    return write_bytes(path, bytes.data(), bytes.size());
+}
+
+// The file's size in bytes, -1 when there is no such file.
+inline long file_size(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
 // A new directory under /tmp named after prefix; empty on failure.
@@ -68,13 +97,66 @@ inline std::vector<std::string> dir_entries(const std::string& dir)
     return names;
 }
 
-// Removes a directory and the files in it (no subdirectories).
-inline void remove_dir(const std::string& dir)
+// The names in a directory as one line, sorted, each followed by a blank
+// ("a.png b.ppm "); "(unreadable)" when the directory cannot be read.
+inline std::string dir_listing(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return "(unreadable)";
+    }
+    closedir(d);
+    std::string list;
+    for (const std::string& name : dir_entries(dir)) {
+        list += name + " ";
+    }
+    return list;
+}
+
+// Removes a directory and everything in it, subdirectories too; true when
+// it is gone.
+inline bool remove_dir(const std::string& dir)
 {
     for (const std::string& name : dir_entries(dir)) {
-        unlink((dir + "/" + name).c_str());
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            remove_dir(path);
+        } else {
+            unlink(path.c_str());
+        }
     }
-    rmdir(dir.c_str());
+    return rmdir(dir.c_str()) == 0;
+}
+
+// A temporary directory that is the current one while a test runs, and the
+// directory to go back to.
+struct TempWorkDir {
+    std::string dir;
+    std::string oldDir;
+};
+
+// Makes a temporary directory named after prefix and enters it; false when
+// either fails.
+inline bool enter_temp_dir(const char* prefix, TempWorkDir& work)
+{
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) {
+        return false;
+    }
+    work.oldDir = here;
+    work.dir = make_temp_dir(prefix);
+    return !work.dir.empty() && chdir(work.dir.c_str()) == 0;
+}
+
+// Goes back to where enter_temp_dir started and removes the directory with
+// all in it, its write permission given back first; false when the way
+// back or the removal fails.
+inline bool leave_temp_dir(const TempWorkDir& work)
+{
+    const bool back = chdir(work.oldDir.c_str()) == 0;
+    chmod(work.dir.c_str(), 0700);
+    return remove_dir(work.dir) && back;
 }
 
 #endif

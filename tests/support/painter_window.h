@@ -16,59 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-const int pollMs = 50;                // pause between two looks
-const int defaultTimeoutMs = 10000;   // how long a helper waits for something to show
-
-inline void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Polls until done() holds or the time runs out; gives done()'s last word.
-template <typename Done>
-bool wait_for(Done done, int timeoutMs = defaultTimeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += pollMs) {
-        if (done()) {
-            return true;
-        }
-        pause_ms(pollMs);
-    }
-    return done();
-}
-
-// Standard output of a shell command, trailing newlines and blanks off.
-inline std::string shell_output(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p) != nullptr) {
-        out += buffer;
-    }
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
-        out.pop_back();
-    }
-    return out;
-}
-
-inline bool xdotool(const std::string& args)
-{
-    const std::string command = "xdotool " + args;
-    return system(command.c_str()) == 0;
-}
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/shell_command.h"
 
 struct Rgb {
     int r, g, b;
@@ -81,6 +37,18 @@ struct WindowProgram {
     Window window = 0;
     std::string dir;             // its working directory; standard output goes to stdout.txt
 };
+
+// Opens the test's own X connection and a temporary working directory named
+// after prefix; gives "" or what is missing.
+inline std::string prepare_window_program(WindowProgram& program, const char* prefix)
+{
+    program.display = XOpenDisplay(nullptr);
+    if (program.display == nullptr) {
+        return "no X display";
+    }
+    program.dir = make_temp_dir(prefix);
+    return program.dir.empty() ? "no temporary directory" : "";
+}
 
 // The first visible window whose name holds name, or 0.
 inline Window find_window(const char* name)
@@ -111,12 +79,7 @@ inline bool start_window_program(WindowProgram& program, const std::vector<std::
         if (unsetDisplay) {
             unsetenv("DISPLAY");
         }
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        exec_program(args);
         _exit(122);
     }
     if (program.pid < 0) {
@@ -148,6 +111,20 @@ inline void kill_window_program(WindowProgram& program)
         kill(program.pid, SIGKILL);
         waitpid(program.pid, nullptr, 0);
         program.pid = -1;
+    }
+}
+
+// Ends the process if it still runs, closes the X connection and removes
+// the working directory: undoes prepare_window_program and the start.
+inline void close_window_program(WindowProgram& program)
+{
+    kill_window_program(program);
+    if (program.display != nullptr) {
+        XCloseDisplay(program.display);
+        program.display = nullptr;
+    }
+    if (!program.dir.empty()) {
+        remove_dir(program.dir);
     }
 }
 
@@ -225,6 +202,9 @@ const Rgb canvasBackground = {127, 102, 76};
 // a window not drawn yet is black all over.
 const int promptMinimumPixels = 300;
 const int promptMaximumPixels = 4000;
+// Save Image's picture, normalized.ppm, at the window's size:
+// "P6 800 800\n255\n" and 800 x 800 x 3 bytes.
+const long painterSavedBytes = 1920015;
 
 // Main menu entries from the top: the six submenus, then the commands.
 enum PainterMenuEntry {
@@ -334,6 +314,16 @@ inline int changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
         }
     }
     return changed;
+}
+
+// Save Image has written both its files in program.dir: normalized.ppm
+// whole, and normalized.recipe.
+inline bool saved_files_written(const WindowProgram& program)
+{
+    return wait_for([&] {
+        return file_size(program.dir + "/normalized.ppm") == painterSavedBytes &&
+               file_size(program.dir + "/normalized.recipe") > 0;
+    });
 }
 
 // "mousemove --window <window> x y", the start of most input.

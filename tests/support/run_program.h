@@ -1,13 +1,16 @@
 // Runs a program as a subprocess and waits for it: DISPLAY unset,
 // optionally in another working directory, with one more environment
 // variable, under a file-size limit or as an unprivileged user; gives back its
-// exit status and what it printed.
+// exit status and what it printed. Also: exec of an argument list (for other
+// ways of starting a program), a directory the program may not write in, and
+// an argument list as one line for failure messages.
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,12 +24,26 @@ struct ProgramRun {
     std::string err;
 };
 
+const uid_t nobodyUser = 65534;  // the unprivileged user of a Debian system
+
 struct RunSetting {
     std::string workDir;        // empty: the test's own
     std::string environment;    // "NAME=value" to add, or empty
     long fileSizeLimit = -1;    // bytes, RLIMIT_FSIZE; -1: none
     uid_t user = 0;             // 0: as the test runs; else setuid to it
 };
+
+// Replaces the process with args[0] run with args; returns only when the
+// exec fails.
+inline void exec_program(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+}
 
 // In the child, after fork: the settings, then exec; exits 127 on failure.
 inline void exec_child(const std::vector<std::string>& args, const RunSetting& setting, int outFd, int errFd)
@@ -47,12 +64,7 @@ inline void exec_child(const std::vector<std::string>& args, const RunSetting& s
     if (setting.user != 0 && (setgid(setting.user) != 0 || setuid(setting.user) != 0)) {
         _exit(127);
     }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    exec_program(args);
     _exit(127);
 }
 
@@ -102,6 +114,27 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunSet
         run.status = WEXITSTATUS(status);
     }
     return run;
+}
+
+// Takes the write permission of dir away from a program run with setting:
+// root writes anywhere, so as root the program then runs as nobody, who may
+// enter the directory but not write in it. False when chmod fails; give the
+// permission back with chmod(dir, 0700).
+inline bool deny_writes(const std::string& dir, RunSetting& setting)
+{
+    const bool asRoot = geteuid() == 0;
+    setting.user = asRoot ? nobodyUser : 0;
+    return chmod(dir.c_str(), asRoot ? 0755 : 0555) == 0;
+}
+
+// The arguments as "[a][b]...", for failure messages.
+inline std::string joined_args(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args) {
+        text += "[" + arg + "]";
+    }
+    return text;
 }
 
 #endif

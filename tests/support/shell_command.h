@@ -1,0 +1,71 @@
+// Test helpers for driving things from outside: a pause, polling until
+// something holds, a shell command's standard output, and xdotool.
+//
+// wait_for counts its pauses, not the clock: a slow look makes the wait
+// longer in real time, never shorter. Nothing here asserts; the test does.
+#ifndef TESTS_SUPPORT_SHELL_COMMAND_H
+#define TESTS_SUPPORT_SHELL_COMMAND_H
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+const int pollMs = 50;                // pause between two looks
+const int defaultTimeoutMs = 10000;   // how long a helper waits for something to show
+
+inline void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Polls until done() holds or the time runs out; gives done()'s last word.
+template <typename Done>
+bool wait_for(Done done, int timeoutMs = defaultTimeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += pollMs) {
+        if (done()) {
+            return true;
+        }
+        pause_ms(pollMs);
+    }
+    return done();
+}
+
+// Standard output of a shell command, every byte of it; empty when it
+// cannot be started.
+inline std::string command_output(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, p)) > 0) {
+        out.append(buffer, got);
+    }
+    pclose(p);
+    return out;
+}
+
+// Standard output of a shell command, trailing newlines and blanks off.
+inline std::string shell_output(const std::string& command)
+{
+    std::string out = command_output(command);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
+        out.pop_back();
+    }
+    return out;
+}
+
+// Runs "xdotool args"; true when it exits with status 0.
+inline bool xdotool(const std::string& args)
+{
+    const std::string command = "xdotool " + args;
+    return system(command.c_str()) == 0;
+}
+
+#endif

@@ -295,7 +295,7 @@ void frame_arguments(benchmark::internal::Benchmark* b)
     for (int style : {paint, ribbon}) {
         b->Args({style, sphereSceneId, maxBrushes, 0});
     }
-    for (int threads : {2, 6, 8}) {
+    for (int threads : {2, 4, 6}) {
         for (int style : {paint, ribbon}) {
             b->Args({style, faceSceneId, maxBrushes, threads});
         }

@@ -40,7 +40,7 @@ int frame_emission();
 
 // Threads the update and shading stages use, the calling thread included:
 // 1 runs them in the calling thread. Default: the hardware's threads, at
-// most 4 (workers.h).
+// most 8 (workers.h).
 void set_frame_threads(int threads);
 int frame_threads();
 

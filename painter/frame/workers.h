@@ -18,11 +18,7 @@
 #define PAINTER_FRAME_WORKERS_H
 
 const int maxWorkerThreads = 16;  // threads in all, the calling thread included
-// The default never uses more: the frame thread emits while the workers run,
-// and past a few workers the update and shading are done long before the
-// emission while every further busy thread slows the emitting one (painter
-// benchmark, Mesa llvmpipe on 15 cores: 4 to 6 threads beat 8).
-const int defaultThreadCap = 4;
+const int defaultThreadCap = 8;  // the default never uses more
 const int maxChunks = 1024;       // chunks of one job
 
 typedef void (*ChunkJob)(void* context, int chunk);

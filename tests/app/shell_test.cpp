@@ -17,35 +17,26 @@
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
 #include "painter/render/view.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/painter_shell.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
 const int width = 800;
 const int height = 800;
 
-struct Pixel {
-    int r, g, b;
-};
+const Rgb canvasBackground = {127, 102, 76};
 
 std::vector<unsigned char> read_window()
 {
-    std::vector<unsigned char> pixels(width * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return pixels;
+    return read_window_rgb(width, height);
 }
 
 // (x, y) from the window's top-left corner.
-Pixel pixel_at(const std::vector<unsigned char>& pixels, int x, int y)
+Rgb pixel_at(const std::vector<unsigned char>& pixels, int x, int y)
 {
-    const unsigned char* p = &pixels[((height - 1 - y) * width + x) * 3];
-    return Pixel{p[0], p[1], p[2]};
-}
-
-bool is_canvas_background(const Pixel& p)
-{
-    return p.r == 127 && p.g == 102 && p.b == 76;
+    return ::pixel_at(pixels, width, height, x, y);
 }
 
 class ShellTest : public ::testing::Test {
@@ -67,13 +58,6 @@ protected:
         glViewport(0, 0, width, height);
     }
 
-    // Lets GLUT deliver pending window events without running the painting.
-    void pump()
-    {
-        for (int i = 0; i < 5; i++) {
-            glutMainLoopEvent();
-        }
-    }
 };
 
 TEST_F(ShellTest, WindowHasTheCanvasSizeAndTitle)
@@ -91,8 +75,8 @@ TEST_F(ShellTest, StartUpShowsTheBackgroundAndTheBlackPrompt)
     int black = 0;
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            Pixel p = pixel_at(pixels, x, y);
-            if (is_canvas_background(p)) {
+            const Rgb p = pixel_at(pixels, x, y);
+            if (same_rgb(p, canvasBackground)) {
                 continue;
             }
             // Only the prompt, drawn from (20, 30) on its baseline, differs.
@@ -387,7 +371,7 @@ TEST_F(ShellTest, PauseSnapshotHoldsThePaintingWithoutThePrompt)
     int prompt = 0;
     for (int y = 8; y <= 36; y++) {
         for (int x = 20; x < 360; x++) {
-            Pixel p = pixel_at(shown, x, y);
+            const Rgb p = pixel_at(shown, x, y);
             prompt += p.r == 0 && p.g == 0 && p.b == 0;
         }
     }
@@ -413,7 +397,7 @@ TEST_F(ShellTest, FirstPaintingFrameClearsToTheBackground)
     std::vector<unsigned char> pixels = read_window();
     for (int y = 0; y < height; y += 37) {
         for (int x = 0; x < width; x += 41) {
-            Pixel p = pixel_at(pixels, x, y);
+            const Rgb p = pixel_at(pixels, x, y);
             // The clear converts the float colour itself: within a step of
             // the canvas bytes.
             ASSERT_LE(std::abs(p.r - 127), 1);
@@ -433,7 +417,7 @@ TEST_F(ShellTest, RotateViewShowsTheCageAndItsLabelAndPausingStoresIt)
     int label = 0;
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            Pixel p = pixel_at(pixels, x, y);
+            const Rgb p = pixel_at(pixels, x, y);
             if (p.r == 51 && p.g == 51 && p.b == 51) {
                 cage++;
             }
@@ -523,16 +507,11 @@ TEST_F(ShellTest, CageEmitsTwentySevenSegmentsInOrder)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    open_window();
-    create_menus();
-    init_gl_state();
+    open_painter_window(&argc, argv);
     reset_random();
     seed_brushes(true);
     init_canvas();
     fill_canvas();
-    for (int i = 0; i < 20; i++) {
-        glutMainLoopEvent();
-    }
+    pump_events(20);
     return RUN_ALL_TESTS();
 }

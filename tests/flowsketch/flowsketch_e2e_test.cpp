@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pixels.h"
 #include "tests/support/shell_command.h"
 
 #ifndef FLOWSKETCH_BINARY
@@ -32,16 +33,12 @@ const int mainEntries = 2;       // "Functions" and "[Esc] Exit"
 const int squareEntry = 6;       // "Square" in the sub-menu
 const int exitEntry = 1;         // "[Esc] Exit" in the main menu
 
-struct Colour {
-    int r;
-    int g;
-    int b;
-};
+const int colourTolerance = 2;   // 8-bit steps a captured colour may be off
 
 // The program's colours as 8-bit values.
-const Colour background = {178, 204, 204};
-const Colour trajectory = {102, 153, 153};
-const Colour marker = {178, 26, 26};
+const Rgb background = {178, 204, 204};
+const Rgb trajectory = {102, 153, 153};
+const Rgb marker = {178, 26, 26};
 
 struct Geometry {
     long id;
@@ -140,29 +137,19 @@ bool capture(long id, Image& image)
     return ok;
 }
 
-bool near_colour(const unsigned char* rgb, const Colour& c)
+int count_colour(const Image& image, const Rgb& c)
 {
-    const int tolerance = 2;
-    return std::abs(rgb[0] - c.r) <= tolerance && std::abs(rgb[1] - c.g) <= tolerance &&
-           std::abs(rgb[2] - c.b) <= tolerance;
-}
-
-int count_colour(const Image& image, const Colour& c)
-{
-    int count = 0;
-    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
-        count += near_colour(&image.rgb[i], c) ? 1 : 0;
-    }
-    return count;
+    return count_near(image.rgb, c, colourTolerance);
 }
 
 // Pixels of colour c in the column band x0 .. x1, rows y0 .. y1 (top-down).
-int count_colour_in(const Image& image, const Colour& c, int x0, int x1, int y0, int y1)
+int count_colour_in(const Image& image, const Rgb& c, int x0, int x1, int y0, int y1)
 {
     int count = 0;
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
-            count += near_colour(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], c) ? 1 : 0;
+            const unsigned char* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            count += near_rgb(p, c, colourTolerance) ? 1 : 0;
         }
     }
     return count;

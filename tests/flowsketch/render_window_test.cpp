@@ -6,10 +6,9 @@
 
 #include <GL/freeglut.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/image_file.h"
@@ -18,6 +17,7 @@
 #include "flowsketch/flow_field.h"
 #include "flowsketch/sketcher.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sketcher_shell.h"
 #include "tests/support/temp_dir_test.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
@@ -28,29 +28,9 @@ namespace {
 
 const int holdClock = 1 << 30;  // lastTraceTime this far ahead keeps idle from tracing
 
-void pump(int rounds)
-{
-    for (int i = 0; i < rounds; i++) {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 class RenderWindowTest : public TempDirTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        int argc = 1;
-        char name[] = "render_window_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        open_window();
-        create_menus();
-        init_gl_state();
-        set_field_parameters();
-        start_trace_clock();
-        pump(20);
-    }
+    static void SetUpTestSuite() { open_sketcher_window("render_window_test"); }
 
     void SetUp() override
     {
@@ -60,10 +40,7 @@ protected:
 
     static void resize_window(int width, int height)
     {
-        glutReshapeWindow(width, height);
-        for (int i = 0; i < 400 && (windowWidth != width || windowHeight != height); i++) {
-            pump(1);
-        }
+        resize_sketcher_window(width, height);
         ASSERT_EQ(windowWidth, width);
         ASSERT_EQ(windowHeight, height);
     }
@@ -71,18 +48,7 @@ protected:
     // The display callback's picture, read before the swap, top row first.
     static std::vector<unsigned char> window_pixels()
     {
-        draw_sketch();
-        glFinish();
-        const size_t rowBytes = static_cast<size_t>(windowWidth) * 3;
-        std::vector<unsigned char> bottomUp(rowBytes * windowHeight);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-        std::vector<unsigned char> topDown(bottomUp.size());
-        for (int y = 0; y < windowHeight; y++) {
-            std::copy_n(&bottomUp[(windowHeight - 1 - y) * rowBytes], rowBytes, &topDown[y * rowBytes]);
-        }
-        return topDown;
+        return top_row_first(sketch_pixels(), windowWidth, windowHeight);
     }
 };
 

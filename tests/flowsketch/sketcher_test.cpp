@@ -4,37 +4,26 @@
 
 #include <GL/freeglut.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "common/random.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/sketcher.h"
+#include "tests/support/pixels.h"
+#include "tests/support/sketcher_shell.h"
 
 namespace {
 
 const int holdClock = 1 << 30;  // lastTraceTime this far ahead keeps idle from tracing
 
-struct Pixel {
-    int r;
-    int g;
-    int b;
-};
+const int colourTolerance = 2;  // 8-bit steps a drawn colour may be off
 
-Pixel to_pixel(const Rgba& c)
+Rgb to_pixel(const Rgba& c)
 {
     return {static_cast<int>(std::lround(c.r * 255.0f)), static_cast<int>(std::lround(c.g * 255.0f)),
             static_cast<int>(std::lround(c.b * 255.0f))};
-}
-
-bool near_colour(const unsigned char* rgb, const Pixel& c)
-{
-    const int tolerance = 2;
-    return std::abs(rgb[0] - c.r) <= tolerance && std::abs(rgb[1] - c.g) <= tolerance &&
-           std::abs(rgb[2] - c.b) <= tolerance;
 }
 
 // One feedback line segment: two vertices with their colours.
@@ -46,19 +35,7 @@ struct FeedbackLine {
 
 class SketcherTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        int argc = 1;
-        char name[] = "sketcher_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        open_window();
-        create_menus();
-        init_gl_state();
-        set_field_parameters();
-        start_trace_clock();
-        pump(20);
-    }
+    static void SetUpTestSuite() { open_sketcher_window("sketcher_test"); }
 
     void SetUp() override
     {
@@ -67,35 +44,9 @@ protected:
         lastTraceTime = glutGet(GLUT_ELAPSED_TIME) + holdClock;
     }
 
-    static void pump(int rounds)
-    {
-        for (int i = 0; i < rounds; i++) {
-            glutMainLoopEvent();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    // Draws the picture as the display callback does and reads it back
-    // before any swap.
-    static std::vector<unsigned char> drawn_pixels()
-    {
-        draw_sketch();
-        glFinish();
-        std::vector<unsigned char> pixels(static_cast<size_t>(windowWidth) * windowHeight * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     static int count_colour(const std::vector<unsigned char>& pixels, const Rgba& colour)
     {
-        Pixel wanted = to_pixel(colour);
-        int count = 0;
-        for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
-            count += near_colour(&pixels[i], wanted) ? 1 : 0;
-        }
-        return count;
+        return count_near(pixels, to_pixel(colour), colourTolerance);
     }
 
     // Lines sent while draw runs, in window coordinates, with colours.
@@ -256,12 +207,12 @@ TEST_F(SketcherTest, DisplayShowsTrajectoriesAndMarkersAndChoosingAFieldEmptiesI
     for (int i = 0; i < 20; i++) {
         trace_trajectory();
     }
-    std::vector<unsigned char> pixels = drawn_pixels();
+    std::vector<unsigned char> pixels = sketch_pixels();
     EXPECT_GT(count_colour(pixels, trajectoryColour), 1000);
     EXPECT_GT(count_colour(pixels, markerColour), 20 * 10);
 
     select_flow_field(squareField);
-    pixels = drawn_pixels();
+    pixels = sketch_pixels();
     EXPECT_EQ(count_colour(pixels, backgroundColour), windowWidth * windowHeight);
 }
 
@@ -279,21 +230,19 @@ TEST_F(SketcherTest, ReshapeStretchesTheUnitSquareOverTheWindow)
     const Size sizes[] = {{600, 300}, {800, 800}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(size.w);
-        glutReshapeWindow(size.w, size.h);
-        for (int i = 0; i < 400 && (windowWidth != size.w || windowHeight != size.h); i++) {
-            pump(1);
-        }
+        resize_sketcher_window(size.w, size.h);
         ASSERT_EQ(windowWidth, size.w);
         ASSERT_EQ(windowHeight, size.h);
-        std::vector<unsigned char> pixels = drawn_pixels();
-        Pixel line = to_pixel(trajectoryColour);
+        std::vector<unsigned char> pixels = sketch_pixels();
+        const Rgb line = to_pixel(trajectoryColour);
         // Columns a quarter and three quarters across, row three quarters up.
         int row = size.h * 3 / 4;
         int lineColumns = 0;
         for (int x = 0; x < size.w; x++) {
             bool onLine = false;
             for (int y = row - 1; y <= row + 1; y++) {
-                onLine = onLine || near_colour(&pixels[(static_cast<size_t>(y) * size.w + x) * 3], line);
+                onLine = onLine ||
+                         near_rgb(&pixels[(static_cast<size_t>(y) * size.w + x) * 3], line, colourTolerance);
             }
             if (onLine) {
                 lineColumns++;

@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "headless/gl_context.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
 const int width = 64;
 const int height = 48;
 const float clearGrey = 0.25f;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
 
 const Rgb clearColour = {64, 64, 64};  // clearGrey in 8 bits
 const Rgb red = {255, 0, 0};
@@ -32,11 +27,6 @@ Rgb pixel_at(const std::vector<unsigned char>& pixels, int column, int memoryRow
 {
     const unsigned char* p = &pixels[(static_cast<size_t>(memoryRow) * width + column) * 3];
     return {p[0], p[1], p[2]};
-}
-
-bool same(const Rgb& a, const Rgb& b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 // Identity matrices: vertices are in clip coordinates.
@@ -145,7 +135,7 @@ TEST_P(GlContextTest, DrawsDepthTestedTrianglesAndReadsBackColourAndDepth)
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.column);
         for (int row : {0, height / 2, height - 1}) {
-            EXPECT_TRUE(same(pixel_at(pixels, probe.column, row), probe.colour));
+            EXPECT_TRUE(same_rgb(pixel_at(pixels, probe.column, row), probe.colour));
             float depth = -1.0f;
             glReadPixels(probe.column, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
             EXPECT_NEAR(depth, probe.depth, 1e-6);
@@ -178,7 +168,7 @@ TEST_P(GlContextTest, UpperLeftOriginPutsThePicturesTopRowFirst)
         std::vector<unsigned char> pixels = read_rgb(c.order);
         for (int row = 0; row < height; row++) {
             bool inRed = row >= c.firstRedRow && row < c.firstRedRow + height / 2;
-            EXPECT_TRUE(same(pixel_at(pixels, width / 2, row), inRed ? red : clearColour)) << "row " << row;
+            EXPECT_TRUE(same_rgb(pixel_at(pixels, width / 2, row), inRed ? red : clearColour)) << "row " << row;
         }
     }
 }
@@ -211,10 +201,10 @@ TEST_P(GlContextTest, PixelsDrawnWithTheLowerLeftOriginLandOnMemoryRowZero)
     set_clip_origin(upperLeftOrigin);
 
     std::vector<unsigned char> pixels = read_rgb(topRowFirst);
-    EXPECT_TRUE(same(pixel_at(pixels, 0, 0), red));
-    EXPECT_TRUE(same(pixel_at(pixels, 1, 1), red));
-    EXPECT_TRUE(same(pixel_at(pixels, 2, 2), clearColour));
-    EXPECT_TRUE(same(pixel_at(pixels, 0, height - 1), clearColour));
+    EXPECT_TRUE(same_rgb(pixel_at(pixels, 0, 0), red));
+    EXPECT_TRUE(same_rgb(pixel_at(pixels, 1, 1), red));
+    EXPECT_TRUE(same_rgb(pixel_at(pixels, 2, 2), clearColour));
+    EXPECT_TRUE(same_rgb(pixel_at(pixels, 0, height - 1), clearColour));
 }
 
 TEST_P(GlContextTest, RefusesSizesOutsideTheDriversRange)

@@ -20,6 +20,8 @@
 #include "painter/render/view.h"
 #include "painter/session/canvas.h"
 #include "tests/support/files.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/painter_shell.h"
 #include "tests/support/run_program.h"
 
 #ifndef PAINTER_RENDER_BINARY
@@ -127,12 +129,7 @@ TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    open_window();
-    create_menus();
-    init_gl_state();
-    for (int i = 0; i < 20; i++) {
-        glutMainLoopEvent();
-    }
+    open_painter_window(&argc, argv);
+    pump_events(20);
     return RUN_ALL_TESTS();
 }

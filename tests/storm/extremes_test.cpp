@@ -27,6 +27,8 @@
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"
 #include "tests/support/files.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/painter_shell.h"
 
 namespace {
 
@@ -232,16 +234,11 @@ TEST_F(ExtremesTest, EveryMultiplierAThousandTimesWhilePaintingKeepsThePainterWo
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    open_window();
-    create_menus();
-    init_gl_state();
+    open_painter_window(&argc, argv);
     if (!begin_session(RecipeHeader{width, height, defaultPaintParams.brushCount, 1})) {
         fprintf(stderr, "extremes_test: no memory for the canvas\n");
         return 1;
     }
-    for (int i = 0; i < 20; i++) {
-        glutMainLoopEvent();
-    }
+    pump_events(20);
     return RUN_ALL_TESTS();
 }

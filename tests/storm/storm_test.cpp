@@ -32,6 +32,8 @@
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"
 #include "tests/support/files.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/painter_shell.h"
 
 namespace {
 
@@ -245,13 +247,6 @@ void register_storm_callbacks()
     glutMotionFunc(storm_motion);
 }
 
-void pump()
-{
-    for (int i = 0; i < pumpPasses; i++) {
-        glutMainLoopEvent();
-    }
-}
-
 // What Save Image left: the picture at its size, and a recipe that loads
 // into the record of the canvas (the session's record, while painting cut
 // at the last pause or Clean).
@@ -396,7 +391,7 @@ void one_step(std::mt19937& rng, const std::vector<int>& menuValues)
         lastEvent = "window resized to " + std::to_string(w) + "x" + std::to_string(h);
         figures.realResizes++;
         glutReshapeWindow(w, h);
-        pump();
+        pump_events(pumpPasses);
     } else if (kind < 80) {
         const int w = 1 + static_cast<int>(rng() % maxReshapeSide);
         const int h = 1 + static_cast<int>(rng() % maxReshapeSide);
@@ -487,11 +482,11 @@ TEST(EventStorm, EveryCallbackKeepsTheStateTable)
         storm_idle();
         storm_display();
         if (++step % pumpEvery == 0) {
-            pump();
+            pump_events(pumpPasses);
         }
     }
     glutReshapeWindow(defaultViewParams.canvasWidth, defaultViewParams.canvasHeight);
-    pump();
+    pump_events(pumpPasses);
     inStorm = false;
     const long peakAtEnd = peak_memory_kb();
 
@@ -535,10 +530,7 @@ TEST(EventStorm, EveryCallbackKeepsTheStateTable)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    open_window();
-    create_menus();
-    init_gl_state();
+    open_painter_window(&argc, argv);
     const RecipeHeader header = {viewParams.canvasWidth, viewParams.canvasHeight,
                                  defaultPaintParams.brushCount, 1};
     if (!begin_session(header)) {
@@ -548,6 +540,6 @@ int main(int argc, char** argv)
     register_storm_callbacks();
     start_model();
     atexit(exit_during_storm);
-    pump();
+    pump_events(pumpPasses);
     return RUN_ALL_TESTS();
 }

@@ -23,12 +23,9 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/pixels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_command.h"
-
-struct Rgb {
-    int r, g, b;
-};
 
 // A window program started by the test.
 struct WindowProgram {

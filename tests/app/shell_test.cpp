@@ -19,6 +19,7 @@
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
+#include "tests/support/painter_state.h"
 #include "tests/support/pixels.h"
 
 namespace {
@@ -52,8 +53,7 @@ protected:
         appState.lastY = 0;
         appState.menuAttached = true;
         apply_menu_attachment();
-        paintParams = defaultPaintParams;
-        viewParams = defaultViewParams;
+        reset_painting_params();
         fill_canvas();
         glViewport(0, 0, width, height);
     }

@@ -133,7 +133,7 @@ TEST_P(AxisEllipsoidTest, GivesValueGradientAndColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxisEllipsoidTest, ::testing::ValuesIn(axisEllipsoidCases),
-                         primitive_case_name);
+                         case_name<PrimitiveCase>);
 
 TEST(EllipsoidAxes, AreReplacedByTheirUnitVectorsInTheCallersArray)
 {

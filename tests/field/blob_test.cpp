@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "painter/field/field.h"
-#include "tests/field/field_expect.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -111,9 +112,7 @@ TEST_P(BlobBlendTest, GivesWeightedValueTrueGradientAndMixedColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlobBlendTest, ::testing::ValuesIn(blendCases),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<BlendCase>);
 
 TEST(BlobBlendFarFromEveryInput, TakesTheNearestInputsColourWithoutNaN)
 {

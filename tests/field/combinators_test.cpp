@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "painter/field/field.h"
-#include "tests/field/field_expect.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ TEST_P(CombinatorTest, CopiesTheWholeCandidateOnlyOnAStrictWinAndNeverTouchesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CombinatorTest, ::testing::ValuesIn(combineCases),
-                         [](const ::testing::TestParamInfo<CombineCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<CombineCase>);
 
 TEST(FieldChain, TiesKeepTheEarliestComponentInUnionAndIntersection)
 {

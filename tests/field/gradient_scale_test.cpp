@@ -8,6 +8,7 @@
 #include <string>
 
 #include "painter/field/field.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -158,8 +159,6 @@ TEST_P(GradientScaleTest, IsTheStatedMultipleOfTheCentralDifference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, GradientScaleTest, ::testing::ValuesIn(scaleCases),
-                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<ScaleCase>);
 
 }  // namespace

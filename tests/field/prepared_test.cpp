@@ -7,7 +7,8 @@
 #include <string>
 
 #include "painter/field/field.h"
-#include "tests/field/field_expect.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -144,9 +145,7 @@ TEST_P(PreparedTest, RepeatsThePlainPrimitiveBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, PreparedTest, ::testing::ValuesIn(preparedCases),
-                         [](const ::testing::TestParamInfo<PreparedCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<PreparedCase>);
 
 TEST(PreparedConstants, PreparingLeavesTheParametersAlone)
 {

@@ -1,12 +1,11 @@
 // A primitive bound to fixed parameters, evaluated like a scene, and one row
-// of expected results for it.
+// of expected results for it; rows are named by case_name<PrimitiveCase>.
 #ifndef TESTS_FIELD_PRIMITIVE_CASE_H
 #define TESTS_FIELD_PRIMITIVE_CASE_H
 
-#include <string>
-
 #include "painter/field/field.h"
-#include "tests/field/field_expect.h"
+#include "tests/support/case_name.h"
+#include "tests/support/near.h"
 
 struct PrimitiveCase {
     const char* name;
@@ -17,11 +16,6 @@ struct PrimitiveCase {
     Vec3 gradient;
     Rgba colourOut;
 };
-
-inline std::string primitive_case_name(const ::testing::TestParamInfo<PrimitiveCase>& info)
-{
-    return std::string(info.param.name);
-}
 
 inline void check_primitive_case(const PrimitiveCase& c)
 {

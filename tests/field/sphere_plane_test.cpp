@@ -120,6 +120,6 @@ TEST_P(SpherePlaneTest, GivesValueGradientAndColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpherePlaneTest, ::testing::ValuesIn(spherePlaneCases),
-                         primitive_case_name);
+                         case_name<PrimitiveCase>);
 
 }  // namespace

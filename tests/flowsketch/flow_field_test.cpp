@@ -5,6 +5,7 @@
 
 #include "common/random.h"
 #include "flowsketch/flow_field.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -110,9 +111,7 @@ TEST_P(FieldValues, MatchesTheCurveFunction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldValues, ::testing::ValuesIn(fieldCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<FieldCase>);
 
 TEST_F(FlowTest, StepAddsPullAndQuarterTurnedSwirl)
 {
@@ -247,9 +246,7 @@ TEST_P(FullStore, StaysFiniteInsideAndGathersOnTheCurve)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FullStore, ::testing::ValuesIn(fillCases),
-                         [](const ::testing::TestParamInfo<FillCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<FillCase>);
 
 TEST_F(FlowTest, CallOnAFullStoreAddsNothingAndDrawsNothing)
 {

@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
+#include "tests/support/painter_state.h"
 #include "tests/support/run_program.h"
 
 #ifndef PAINTER_RENDER_BINARY
@@ -54,10 +55,8 @@ const IdentityCase identityCases[] = {
 // space. Returns standard output printed meanwhile.
 std::string paint_in_window(const IdentityCase& c)
 {
-    appState = initialAppState;
+    reset_session_state();
     appState.menuAttached = true;
-    paintParams = defaultPaintParams;
-    viewParams = defaultViewParams;
     // A fresh process: ring slots that seeding leaves alone are zero.
     memset(brushes, 0, sizeof brushes);
     EXPECT_TRUE(begin_session(windowHeader));

@@ -2,7 +2,8 @@
 // to the sphere.
 #include <gtest/gtest.h>
 
-#include "tests/scenes/scene_test_util.h"
+#include "painter/scenes/scenes.h"
+#include "tests/support/near.h"
 
 namespace {
 

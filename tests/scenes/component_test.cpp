@@ -7,7 +7,8 @@
 
 #include "painter/scenes/blob_model.h"
 #include "painter/scenes/component.h"
-#include "tests/scenes/scene_test_util.h"
+#include "painter/scenes/scenes.h"
+#include "tests/support/near.h"
 
 namespace {
 

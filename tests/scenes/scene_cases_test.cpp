@@ -3,7 +3,9 @@
 // earlier components, and which colour components the scene writes.
 #include <gtest/gtest.h>
 
-#include "tests/scenes/scene_test_util.h"
+#include "painter/scenes/scenes.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -150,9 +152,7 @@ TEST_P(SceneCaseTest, ValueGradientAndColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneCaseTest, testing::ValuesIn(sceneCases),
-                         [](const testing::TestParamInfo<SceneCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<SceneCase>);
 
 // Far from the blended models every density vanishes: the value tends to 1,
 // the gradient to zero, and the colour stays a finite colour.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "painter/scenes/scenes.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -232,9 +233,7 @@ TEST_P(GoldenSampleTest, SampleIsBitForBitTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPoints, GoldenSampleTest, ::testing::ValuesIn(goldenSamples),
-                         [](const ::testing::TestParamInfo<GoldenSample>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<GoldenSample>);
 
 struct GoldenGrid {
     const char* name;
@@ -300,8 +299,6 @@ TEST_P(GoldenGridTest, GridHashIsTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenGridTest, ::testing::ValuesIn(goldenGrids),
-                         [](const ::testing::TestParamInfo<GoldenGrid>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<GoldenGrid>);
 
 }  // namespace

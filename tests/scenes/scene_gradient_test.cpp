@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/scenes/scene_test_util.h"
+#include "painter/scenes/scenes.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -95,8 +97,6 @@ TEST_P(SceneGradientTest, MatchesScaledCentralDifference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGradientTest, testing::ValuesIn(gradientCases),
-                         [](const testing::TestParamInfo<GradientCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<GradientCase>);
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/scenes/scene_test_util.h"
+#include "painter/scenes/scenes.h"
+#include "tests/support/near.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -49,8 +51,6 @@ TEST_P(MirrorTest, MirroredPointsGiveMirroredSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlendedModels, MirrorTest, testing::ValuesIn(mirrorScenes),
-                         [](const testing::TestParamInfo<MirrorScene>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<MirrorScene>);
 
 }  // namespace

@@ -6,26 +6,15 @@
 
 #include "common/random.h"
 #include "painter/brush/brush.h"
+#include "tests/support/near.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
 class SeedTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_random();
-        memset(brushes, 0, sizeof brushes);
-        paintParams = defaultPaintParams;
-        currentSlot = 0;
-    }
+    void SetUp() override { reset_brushes(); }
 };
-
-void expect_vec(const Vec3& v, float x, float y, float z, float tolerance)
-{
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
 
 TEST(RandomDraws, UnitAndSignedReachBothEnds)
 {
@@ -52,7 +41,7 @@ TEST(Normalize3, DividesInPlaceAndReturnsTheLength)
     float length = normalize3(v);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FLOAT_EQ(length, 5.0f);
-    expect_vec(v, 0.6f, 0.0f, 0.8f, 1e-7f);
+    expect_vec3_near({0.6f, 0.0f, 0.8f}, v, 1e-7f);
 }
 
 TEST(Normalize3, FloorsShortVectorsAndReportsTheLength)
@@ -77,7 +66,7 @@ TEST(Normalize3, FloorsShortVectorsAndReportsTheLength)
     testing::internal::CaptureStdout();
     normalize3(zero);
     testing::internal::GetCapturedStdout();
-    expect_vec(zero, 0.0f, 0.0f, 0.0f, 0.0f);
+    expect_vec3_near({0.0f, 0.0f, 0.0f}, zero, 0.0f);
 }
 
 TEST(Dot3, SumsTheProducts)
@@ -89,12 +78,12 @@ TEST_F(SeedTest, FirstBrushAtStartUp)
 {
     seed_brushes(true);
     const Brush& b = brushes[0];
-    expect_vec(b.orientation, -0.8469f, 0.1080f, -0.5208f, 5e-5f);
+    expect_vec3_near({-0.8469f, 0.1080f, -0.5208f}, b.orientation, 5e-5f);
     EXPECT_NEAR(b.tint.r, 0.7779f, 5e-5f);
     EXPECT_NEAR(b.tint.g, 0.5095f, 5e-5f);
     EXPECT_NEAR(b.tint.b, 0.4340f, 5e-5f);
     EXPECT_NEAR(b.tint.a, 0.4919f, 5e-5f);
-    expect_vec(b.position[0], -0.2994f, 0.7919f, 0.6457f, 5e-5f);
+    expect_vec3_near({-0.2994f, 0.7919f, 0.6457f}, b.position[0], 5e-5f);
     EXPECT_EQ(b.width[0], 0.005f);
 }
 
@@ -114,9 +103,9 @@ TEST_F(SeedTest, DrawOrderPerBrush)
                 float y = next_random() - 16383.5f;
                 float z = next_random() - 16383.5f;
                 float length = std::sqrt(x * x + y * y + z * z);
-                expect_vec(b.orientation, x / length, y / length, z / length, 1e-6f);
+                expect_vec3_near({x / length, y / length, z / length}, b.orientation, 1e-6f);
             } else {
-                expect_vec(b.orientation, 0.0f, 0.0f, 1.0f, 0.0f);
+                expect_vec3_near({0.0f, 0.0f, 1.0f}, b.orientation, 0.0f);
             }
             float t1 = random_unit();
             float t2 = random_unit();
@@ -128,7 +117,7 @@ TEST_F(SeedTest, DrawOrderPerBrush)
             float px = random_signed();
             float py = random_signed();
             float pz = random_signed();
-            expect_vec(b.position[0], px, py, pz, 0.0f);
+            expect_vec3_near({px, py, pz}, b.position[0], 0.0f);
         }
     }
 }
@@ -146,8 +135,8 @@ TEST_F(SeedTest, ReseedContinuesTheSequenceAndKeepsOtherSlots)
     EXPECT_EQ(currentSlot, 0);
     EXPECT_NE(b.position[0].x, first.position[0].x);
     EXPECT_NE(b.orientation.x, first.orientation.x);
-    expect_vec(b.position[3], 7.0f, 8.0f, 9.0f, 0.0f);
-    expect_vec(b.side[0], 0.0f, 1.0f, 0.0f, 0.0f);
+    expect_vec3_near({7.0f, 8.0f, 9.0f}, b.position[3], 0.0f);
+    expect_vec3_near({0.0f, 1.0f, 0.0f}, b.side[0], 0.0f);
     EXPECT_EQ(b.colour.a, 0.4f);
 }
 

@@ -29,6 +29,7 @@
 #include "tests/support/files.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -132,10 +133,8 @@ protected:
     // width commands have something to multiply.
     void start_painting()
     {
-        appState = initialAppState;
+        reset_session_state();
         apply_menu_attachment();
-        paintParams = defaultPaintParams;
-        viewParams = defaultViewParams;
         ASSERT_TRUE(begin_session(RecipeHeader{width, height, defaultPaintParams.brushCount, 1}));
         menu_command(widthChangingCommand);
         keyboard(' ', 0, 0);

@@ -1,6 +1,5 @@
 // The PNG text-chunk reader as a fuzz target; see fuzz_targets.h.
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "common/image_file.h"
 #include "painter/session/recipe.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/support/fuzz_check.h"
 
 // The small buffer: texts of this many bytes or more are too long for it.
 static const size_t smallCapacity = 32;
@@ -15,18 +15,6 @@ static const size_t pngSignatureBytes = 8;
 static const size_t chunkOverhead = 12;  // length, type and checksum
 
 static char text[maxRecipeText + 1];
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vsnprintf(why, whySize, format, args);
-    va_end(args);
-    return false;
-}
 
 static bool starts_with(const char* s, const char* prefix)
 {

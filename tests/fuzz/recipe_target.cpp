@@ -1,12 +1,11 @@
 // The recipe parser as a fuzz target; see fuzz_targets.h.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "painter/brush/brush.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/support/fuzz_check.h"
 
 static const char fuzzFileName[] = "fuzz.recipe";
 
@@ -14,18 +13,6 @@ static Recipe first;
 static Recipe second;
 static char text[maxRecipeText + 1];
 static char again[maxRecipeText + 1];
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vsnprintf(why, whySize, format, args);
-    va_end(args);
-    return false;
-}
 
 // A refusal is one line of text (tabs allowed) that starts with the file
 // name and a colon.
@@ -46,11 +33,6 @@ static bool check_message(const char* message, size_t capacity, char* why, size_
         }
     }
     return true;
-}
-
-static bool in_range(long value, long low, long high)
-{
-    return value >= low && value <= high;
 }
 
 static bool check_event(const RecipeEvent& e, int index, char* why, size_t whySize)

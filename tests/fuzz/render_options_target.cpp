@@ -1,6 +1,4 @@
 // painter-render's option parser as a fuzz target; see fuzz_targets.h.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "painter/renderer/render_options.h"
 #include "painter/session/commands.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/support/fuzz_check.h"
 
 static const int maxArguments = 256;  // arguments taken from one input
 static const long maxSizeSide = 100000;
@@ -18,23 +17,6 @@ static RenderOptions first;
 static RenderOptions second;
 static char message[16384];
 static char message2[sizeof message];
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static bool broken(char* why, size_t whySize, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vsnprintf(why, whySize, format, args);
-    va_end(args);
-    return false;
-}
-
-static bool in_range(long value, long low, long high)
-{
-    return value >= low && value <= high;
-}
 
 static bool terminated(const char* text, size_t capacity)
 {

@@ -3,7 +3,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "painter/session/canvas.h"
 #include "painter/render/view.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -122,38 +122,12 @@ TEST_F(CanvasFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
 template <typename Setup>
 int save_in_child(Setup setup, std::string* errorText)
 {
-    int errPipe[2];
-    if (pipe(errPipe) != 0) {
-        return -1;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(errPipe[0]);
-        dup2(errPipe[1], 2);
+    const ProgramRun run = run_in_child([&] {
         setup();
-        _exit(save_canvas() ? 1 : 0);
-    }
-    close(errPipe[1]);
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0) {
-        errorText->append(buffer, n);
-    }
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void drop_root()
-{
-    // Root ignores directory permissions: become an ordinary user first.
-    if (geteuid() == 0) {
-        const uid_t nobody = 65534;
-        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
-            _exit(3);
-        }
-    }
+        return save_canvas() ? 1 : 0;
+    });
+    *errorText = run.err;
+    return run.status;
 }
 
 TEST_F(CanvasFileTest, UnwritableDirectoryKeepsTheOldFileAndSaysWhy)

@@ -1,14 +1,11 @@
 // Picture files: PPM bytes, PNG round trips, bad PNG input, atomic writing.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +16,7 @@
 
 #include "common/image_file.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir_test.h"
 
 namespace {
@@ -417,17 +415,6 @@ TEST_F(ImageFileTest, FailingWriterKeepsTheOldFileAndItsReason)
     }
 }
 
-void drop_root()
-{
-    // Root ignores directory permissions: become an ordinary user first.
-    if (geteuid() == 0) {
-        const uid_t nobody = 65534;
-        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
-            _exit(3);
-        }
-    }
-}
-
 void limit_file_size()
 {
     struct rlimit limit = {10000, 10000};
@@ -443,13 +430,7 @@ void no_setup() {}
 // failure's reason, or "child died".
 std::string save_in_child(void (*setup)(), bool png, const std::string& path)
 {
-    int reasonPipe[2];
-    if (pipe(reasonPipe) != 0) {
-        return "no pipe";
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(reasonPipe[0]);
+    const ProgramRun run = run_in_child([&] {
         setup();
         std::vector<unsigned char> pixels = test_pixels(200, 200);
         RgbImage image = {pixels.data(), 200, 200, bottomRowFirst};
@@ -457,20 +438,9 @@ std::string save_in_child(void (*setup)(), bool png, const std::string& path)
         bool saved = png ? save_png(path.c_str(), image, recipeTextKey, recipe, &error)
                          : save_ppm(path.c_str(), image, &error);
         const char* result = saved ? "saved" : error.reason;
-        ssize_t written = write(reasonPipe[1], result, strlen(result));
-        _exit(written == static_cast<ssize_t>(strlen(result)) ? 0 : 4);
-    }
-    close(reasonPipe[1]);
-    std::string result;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(reasonPipe[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, n);
-    }
-    close(reasonPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child died";
+        return fputs(result, stdout) >= 0 ? 0 : 4;
+    });
+    return run.status == 0 ? run.out : "child died";
 }
 
 // Each row: how the child is set up, what is at the final name beforehand,

@@ -1,7 +1,8 @@
-// Test helpers for files: a whole file's bytes, writing a file, its size, a
-// private temporary directory (made the current one if need be), its
-// entries and its removal. Every helper reports failure by its result
-// (empty text, false, -1) and never aborts the test; the test asserts.
+// Test helpers for files: a whole file's (or stream's) bytes, writing a
+// file, its size, a private temporary directory (made the current one if
+// need be), its entries and its removal. Every helper reports failure by its
+// result (empty text, false, -1) and never aborts the test; the test
+// asserts.
 #ifndef TESTS_SUPPORT_FILES_H
 #define TESTS_SUPPORT_FILES_H
 
@@ -16,8 +17,21 @@
 #include <string>
 #include <vector>
 
-// Appends a whole file's bytes to bytes (a std::string or a byte vector);
-// false when it cannot be opened, read to the end or closed.
+// Appends what is left in the open stream f to bytes (a std::string or a
+// byte vector); false on a read error. The stream stays open.
+template <typename Bytes>
+bool read_stream(FILE* f, Bytes& bytes)
+{
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return ferror(f) == 0;
+}
+
+// Appends a whole file's bytes to bytes; false when it cannot be opened,
+// read to the end or closed.
 template <typename Bytes>
 bool read_file_into(const std::string& path, Bytes& bytes)
 {
@@ -25,12 +39,7 @@ bool read_file_into(const std::string& path, Bytes& bytes)
     if (f == nullptr) {
         return false;
     }
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool ok = ferror(f) == 0;
+    const bool ok = read_stream(f, bytes);
     return fclose(f) == 0 && ok;
 }
 

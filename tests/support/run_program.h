@@ -1,9 +1,10 @@
 // Runs a program as a subprocess and waits for it: DISPLAY unset,
 // optionally in another working directory, with one more environment
 // variable, under a file-size limit or as an unprivileged user; gives back its
-// exit status and what it printed. Also: exec of an argument list (for other
-// ways of starting a program), a directory the program may not write in, and
-// an argument list as one line for failure messages.
+// exit status and what it printed. run_in_child does the same for a function
+// of the test's own. Also: exec of an argument list (for other ways of
+// starting a program), a directory the program may not write in, and an
+// argument list as one line for failure messages.
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,10 +48,8 @@ inline void exec_program(const std::vector<std::string>& args)
 }
 
 // In the child, after fork: the settings, then exec; exits 127 on failure.
-inline void exec_child(const std::vector<std::string>& args, const RunSetting& setting, int outFd, int errFd)
+inline void exec_child(const std::vector<std::string>& args, const RunSetting& setting)
 {
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
     unsetenv("DISPLAY");
     if (!setting.environment.empty()) {
         putenv(const_cast<char*>(setting.environment.c_str()));
@@ -92,7 +92,11 @@ inline void drain(int outFd, int errFd, ProgramRun& run)
     }
 }
 
-inline ProgramRun run_program(const std::vector<std::string>& args, const RunSetting& setting = RunSetting())
+// Forks; the child's standard output and error go into pipes and child()
+// runs there (it must end the process); the parent reads both pipes to the
+// end and waits for the exit status.
+template <typename Child>
+ProgramRun run_forked(Child child)
 {
     ProgramRun run;
     int outPipe[2];
@@ -100,20 +104,53 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunSet
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         return run;
     }
-    pid_t child = fork();
-    if (child == 0) {
+    fflush(stdout);  // what the test has buffered is not written again by the child
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
         close(outPipe[0]);
         close(errPipe[0]);
-        exec_child(args, setting, outPipe[1], errPipe[1]);
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        child();
+        _exit(127);
     }
     close(outPipe[1]);
     close(errPipe[1]);
     drain(outPipe[0], errPipe[0], run);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
     }
     return run;
+}
+
+inline ProgramRun run_program(const std::vector<std::string>& args, const RunSetting& setting = RunSetting())
+{
+    return run_forked([&] { exec_child(args, setting); });
+}
+
+// Runs body(), which gives an exit status, in a child process of the test,
+// so that lost privileges, limits and crashes stay there: the status is
+// body's (-1 when the child died), out and err what it printed.
+template <typename Body>
+ProgramRun run_in_child(Body body)
+{
+    return run_forked([&] {
+        const int status = body();
+        fflush(stdout);
+        fflush(stderr);
+        _exit(status);
+    });
+}
+
+// In a child process: root ignores directory permissions, so a child that
+// must meet them becomes nobody first; exits with status 3 when it cannot.
+inline void drop_root()
+{
+    if (geteuid() == 0 && (setgid(nobodyUser) != 0 || setuid(nobodyUser) != 0)) {
+        _exit(3);
+    }
 }
 
 // Takes the write permission of dir away from a program run with setting:

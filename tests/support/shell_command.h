@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/files.h"
+
 const int pollMs = 50;                // pause between two looks
 const int defaultTimeoutMs = 10000;   // how long a helper waits for something to show
 
@@ -42,11 +44,7 @@ inline std::string command_output(const std::string& command)
     if (p == nullptr) {
         return out;
     }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, got);
-    }
+    read_stream(p, out);
     pclose(p);
     return out;
 }

@@ -58,14 +58,7 @@ protected:
 
     bool paused_view_shown() { return ::paused_view_shown(painter); }
 
-    int count_colour(int r, int g, int b)
-    {
-        int n = 0;
-        for (const Rgb& p : grab()) {
-            n += p.r == r && p.g == g && p.b == b;
-        }
-        return n;
-    }
+    int count_colour(int r, int g, int b) { return count_rgb(grab(), Rgb{r, g, b}); }
 
     // Opens the real menu with a right click and clicks one main entry.
     void choose(PainterMenuEntry entry)

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,12 +52,6 @@ struct Image {
     int height = 0;
     std::vector<unsigned char> rgb;  // rows top-down
 };
-
-long now_ms()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Every visible window with its place on the screen, from
 // "xdotool ... getwindowgeometry --shell".
@@ -107,17 +100,17 @@ bool find_visible(long id, Geometry& found)
 // corner is at (x, y); waits up to timeoutMs for it.
 bool wait_for_window_at(int x, int y, int timeoutMs, Geometry& found)
 {
-    long end = now_ms() + timeoutMs;
-    do {
-        for (const Geometry& g : visible_windows()) {
-            if (g.x == x && g.y == y && g.width < 400) {
-                found = g;
-                return true;
+    return wait_until(
+        [&] {
+            for (const Geometry& g : visible_windows()) {
+                if (g.x == x && g.y == y && g.width < 400) {
+                    found = g;
+                    return true;
+                }
             }
-        }
-        pause_ms(pollMs);
-    } while (now_ms() < end);
-    return false;
+            return false;
+        },
+        timeoutMs);
 }
 
 bool capture(long id, Image& image)
@@ -181,44 +174,30 @@ protected:
 
     bool find_program_window()
     {
-        long end = now_ms() + windowTimeoutMs;
-        do {
-            long id = std::atol(command_output("xdotool search --name '^STATIC$' 2>/dev/null").c_str());
-            if (id != 0 && find_visible(id, window)) {
-                return true;
-            }
-            pause_ms(pollMs);
-        } while (now_ms() < end);
-        return false;
+        return wait_until(
+            [&] {
+                long id = std::atol(command_output("xdotool search --name '^STATIC$' 2>/dev/null").c_str());
+                return id != 0 && find_visible(id, window);
+            },
+            windowTimeoutMs);
     }
 
     // The exit status, or -1 if the program has not ended within timeoutMs.
     int wait_exit(int timeoutMs)
     {
-        long end = now_ms() + timeoutMs;
-        do {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            pause_ms(pollMs);
-        } while (now_ms() < end);
-        return -1;
+        int status = 0;
+        if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) {
+            return -1;
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // Captures the window until accept likes the picture or timeoutMs passes.
     template <typename Accept>
     bool wait_for_picture(int timeoutMs, Image& image, Accept accept)
     {
-        long end = now_ms() + timeoutMs;
-        do {
-            if (capture(window.id, image) && accept(image)) {
-                return true;
-            }
-            pause_ms(pollMs);
-        } while (now_ms() < end);
-        return false;
+        return wait_until([&] { return capture(window.id, image) && accept(image); }, timeoutMs);
     }
 
     void xdotool(const std::string& arguments)

@@ -347,11 +347,7 @@ inline bool cage_shown(const WindowProgram& program)
 {
     const Rgb cage = {51, 51, 51};
     const int cageMinimumPixels = 2000;
-    int n = 0;
-    for (const Rgb& p : grab_painter(program)) {
-        n += p.r == cage.r && p.g == cage.g && p.b == cage.b;
-    }
-    return n > cageMinimumPixels;
+    return count_rgb(grab_painter(program), cage) > cageMinimumPixels;
 }
 
 // Space, the painting view, ms of painting, space, and the prompt back.

@@ -1,5 +1,6 @@
 // Test helpers for RGB pixels: one pixel as three 0-255 values, and
-// comparing and counting pixels of 8-bit RGB byte strings (3 bytes a pixel).
+// comparing and counting pixels, as Rgb values or in 8-bit RGB byte strings
+// (3 bytes a pixel).
 #ifndef TESTS_SUPPORT_PIXELS_H
 #define TESTS_SUPPORT_PIXELS_H
 
@@ -13,6 +14,16 @@ struct Rgb {
 inline bool same_rgb(const Rgb& a, const Rgb& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Pixels of exactly colour c.
+inline int count_rgb(const std::vector<Rgb>& pixels, const Rgb& c)
+{
+    int count = 0;
+    for (const Rgb& p : pixels) {
+        count += same_rgb(p, c) ? 1 : 0;
+    }
+    return count;
 }
 
 // The 3 bytes at rgb are within tolerance of c in every channel.

@@ -2,7 +2,8 @@
 // something holds, a shell command's standard output, and xdotool.
 //
 // wait_for counts its pauses, not the clock: a slow look makes the wait
-// longer in real time, never shorter. Nothing here asserts; the test does.
+// longer in real time, never shorter. wait_until keeps to the clock.
+// Nothing here asserts; the test does.
 #ifndef TESTS_SUPPORT_SHELL_COMMAND_H
 #define TESTS_SUPPORT_SHELL_COMMAND_H
 
@@ -33,6 +34,22 @@ bool wait_for(Done done, int timeoutMs = defaultTimeoutMs)
         pause_ms(pollMs);
     }
     return done();
+}
+
+// Polls until done() holds or timeoutMs of real time have passed, looking
+// at least once; gives whether done() held. For looks that take long
+// themselves (a screen capture), which would stretch wait_for's limit.
+template <typename Done>
+bool wait_until(Done done, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (done()) {
+            return true;
+        }
+        pause_ms(pollMs);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 // Standard output of a shell command, every byte of it; empty when it

@@ -97,8 +97,4 @@ float dot3(const Vec3& a, const Vec3& b);
 // random_signed. Other ring slots keep what they held.
 void seed_brushes(bool random);
 
-// The frame step lives in painter/frame/frame_step.h; declared here as well
-// for callers that still take it from this header.
-void frame_step();
-
 #endif

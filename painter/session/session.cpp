@@ -9,6 +9,7 @@
 
 #include "common/random.h"
 #include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/session/cage.h"
 #include "painter/session/canvas.h"

@@ -13,6 +13,7 @@
 #include "common/random.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 
 namespace {

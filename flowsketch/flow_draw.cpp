@@ -20,19 +20,29 @@ void rotate_vector_2d(float& u, float& v, float c, float s)
     v = s * oldU + c * v;
 }
 
-void draw_circle(float cx, float cy, float r)
+void marker_vertices(float cx, float cy, float r, float vertices[markerVertexCount][2])
 {
     float u = r;
     float v = 0.0f;
+    for (int i = 0; i < markerVertexCount; i++) {
+        vertices[i][0] = cx + u;
+        vertices[i][1] = cy + v;
+        rotate_vector_2d(u, v, markerCos, markerSin);
+    }
+}
+
+void draw_circle(float cx, float cy, float r)
+{
+    float vertices[markerVertexCount][2];
+    marker_vertices(cx, cy, r, vertices);
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < markerVertexCount; i++) {
-        glVertex2f(cx + u, cy + v);
-        rotate_vector_2d(u, v, markerCos, markerSin);
+        glVertex2f(vertices[i][0], vertices[i][1]);
     }
     glEnd();
 }
 
-void draw_trajectory_store()
+void draw_trajectory_store_immediate()
 {
     for (int t = 0; t < trajectoryCount; t++) {
         const Trajectory& trajectory = trajectoryStore[t];
@@ -45,6 +55,26 @@ void draw_trajectory_store()
         }
         glEnd();
     }
+}
+
+// The polylines are drawn straight from the store, whose points are pairs of
+// floats back to back; the markers from one small array each.
+void draw_trajectory_store()
+{
+    static float marker[markerVertexCount][2];
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (int t = 0; t < trajectoryCount; t++) {
+        const Trajectory& trajectory = trajectoryStore[t];
+        marker_vertices(trajectory.points[0].x, trajectory.points[0].y, markerRadius, marker);
+        glColor3f(markerColour.r, markerColour.g, markerColour.b);
+        glVertexPointer(2, GL_FLOAT, 0, marker);
+        glDrawArrays(GL_LINE_LOOP, 0, markerVertexCount);
+        glColor3f(trajectoryColour.r, trajectoryColour.g, trajectoryColour.b);
+        glVertexPointer(2, GL_FLOAT, sizeof(FlowPoint), &trajectory.points[0].x);
+        glDrawArrays(GL_LINE_STRIP, 0, trajectory.pointCount);
+    }
+    glPopClientAttrib();
 }
 
 void set_sketch_gl_state()

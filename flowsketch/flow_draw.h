@@ -1,5 +1,5 @@
-// Drawing of flowsketch's picture in OpenGL immediate mode, shared by the
-// window and the headless renderer; nothing here knows where it draws.
+// Drawing of flowsketch's picture, shared by the window and the headless
+// renderer; nothing here knows where it draws.
 //
 // set_sketch_gl_state and set_sketch_view set up what both front ends draw
 // with: the background as clear colour, no depth test, no lighting, and the
@@ -9,7 +9,9 @@
 // current colour, counter-clockwise from angle 0, each turned from the last by
 // markerCos and markerSin (the cosine and sine of markerStepAngle, worked out
 // once before main runs). draw_trajectory_store draws every stored trajectory
-// in store order: its start marker, then its polyline. These two draw in
+// in store order, its start marker, then its polyline, from client vertex
+// arrays; draw_trajectory_store_immediate sends the same vertices one call
+// at a time, with the same pixels. These two draw in
 // whatever projection and model-view matrices are current and change neither.
 #ifndef FLOWSKETCH_FLOW_DRAW_H
 #define FLOWSKETCH_FLOW_DRAW_H
@@ -31,9 +33,18 @@ extern const float markerSin;
 // counter-clockwise; both new values come from the old ones.
 void rotate_vector_2d(float& u, float& v, float c, float s);
 
+// The marker's vertices, as draw_circle sends them.
+void marker_vertices(float cx, float cy, float r, float vertices[markerVertexCount][2]);
+
 void draw_circle(float cx, float cy, float r);
 
+// Every stored trajectory from client vertex arrays: per trajectory, one
+// glDrawArrays of its marker and one of its polyline. The client vertex
+// array state is put back after.
 void draw_trajectory_store();
+// The same primitives one glVertex2f at a time: the reference the arrays
+// draw the same pixels as.
+void draw_trajectory_store_immediate();
 
 // Clear colour backgroundColour; depth test and lighting off.
 void set_sketch_gl_state();

@@ -1,5 +1,7 @@
-// flowsketch's costs in a real GL context: one redraw of a full store against
-// the same points sent as bare line strips, and one trace per field. Needs a
+// flowsketch's costs in a real GL context: one redraw of a full store (from
+// vertex arrays) against bare emission of the same markers, polylines and
+// colour calls, against the same redraw one vertex call at a time, and
+// against bare line strips alone; and one trace per field. Needs a
 // display: run through tests/with_xvfb.sh. glFinish ends every timed redraw,
 // so the time includes the rasterising.
 #include <benchmark/benchmark.h>
@@ -98,31 +100,91 @@ double timed_ms(void (*draw)())
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The redraw and the baseline in alternation, so that a changing load on the
+// Baseline of the redraw: the same clear, and per trajectory the same two
+// colour calls and the same two glDrawArrays of its marker and polyline, with
+// the markers' vertices worked out once beforehand.
+float bareMarkers[maxTrajectories][markerVertexCount][2];
+
+void prepare_bare_markers()
+{
+    for (int t = 0; t < trajectoryCount; t++) {
+        const FlowPoint& start = trajectoryStore[t].points[0];
+        marker_vertices(start.x, start.y, markerRadius, bareMarkers[t]);
+    }
+}
+
+void draw_bare_arrays()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (int t = 0; t < trajectoryCount; t++) {
+        const Trajectory& trajectory = trajectoryStore[t];
+        glColor3f(markerColour.r, markerColour.g, markerColour.b);
+        glVertexPointer(2, GL_FLOAT, 0, bareMarkers[t]);
+        glDrawArrays(GL_LINE_LOOP, 0, markerVertexCount);
+        glColor3f(trajectoryColour.r, trajectoryColour.g, trajectoryColour.b);
+        glVertexPointer(2, GL_FLOAT, sizeof(FlowPoint), &trajectory.points[0].x);
+        glDrawArrays(GL_LINE_STRIP, 0, trajectory.pointCount);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The redraw as today's program made it, one vertex call at a time.
+void draw_sketch_immediate()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushMatrix();
+    draw_trajectory_store_immediate();
+    glPopMatrix();
+}
+
+// The redraw and a baseline in alternation, so that a changing load on the
 // machine hits both alike. The reported time is the redraw's; ratio is the
 // redraw's total time over the baseline's.
-void BM_RedrawOverBareStrips(benchmark::State& state)
+void time_against(benchmark::State& state, void (*baseline)())
 {
     ensure_window();
     fill_store();
+    prepare_bare_markers();
     double redrawMs = 0.0;
-    double bareMs = 0.0;
+    double baselineMs = 0.0;
     bool redrawFirst = true;
     for (auto _ : state) {
         double redraw = 0.0;
         if (redrawFirst) {
             redraw = timed_ms(draw_sketch);
-            bareMs += timed_ms(draw_bare_strips);
+            baselineMs += timed_ms(baseline);
         } else {
-            bareMs += timed_ms(draw_bare_strips);
+            baselineMs += timed_ms(baseline);
             redraw = timed_ms(draw_sketch);
         }
         redrawMs += redraw;
         redrawFirst = !redrawFirst;
         state.SetIterationTime(redraw / 1000.0);
     }
-    state.counters["bareMs"] = bareMs / static_cast<double>(state.iterations());
-    state.counters["ratio"] = redrawMs / bareMs;
+    state.counters["baselineMs"] = baselineMs / static_cast<double>(state.iterations());
+    state.counters["ratio"] = redrawMs / baselineMs;
+}
+
+// Against bare emission of what the program draws: markers and colours
+// included, through the same kind of call.
+void BM_RedrawOverBareArrays(benchmark::State& state)
+{
+    time_against(state, draw_bare_arrays);
+}
+BENCHMARK(BM_RedrawOverBareArrays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+// Against the same redraw one vertex call at a time.
+void BM_RedrawOverImmediate(benchmark::State& state)
+{
+    time_against(state, draw_sketch_immediate);
+}
+BENCHMARK(BM_RedrawOverImmediate)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+// Against bare line strips with no markers and no colour calls, as before.
+void BM_RedrawOverBareStrips(benchmark::State& state)
+{
+    time_against(state, draw_bare_strips);
 }
 BENCHMARK(BM_RedrawOverBareStrips)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 

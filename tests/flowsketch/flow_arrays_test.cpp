@@ -1,0 +1,53 @@
+// The trajectory store drawn from vertex arrays gives the pixels of the same
+// store drawn one vertex call at a time, for every field, in a real window.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <vector>
+
+#include "common/random.h"
+#include "flowsketch/flow_draw.h"
+#include "flowsketch/flow_field.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/sketcher_shell.h"
+
+namespace {
+
+const int width = 800;
+const int height = 800;
+
+std::vector<unsigned char> drawn_with(void (*draw)())
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    glFinish();
+    return read_window_rgb(width, height);
+}
+
+TEST(FlowArrays, ArraysDrawTheImmediateModePixelsForEveryField)
+{
+    for (int field = 0; field < flowFieldCount; field++) {
+        reset_random();
+        select_flow_field(static_cast<FlowFieldId>(field));
+        while (trajectoryCount < maxTrajectories) {
+            trace_trajectory();
+        }
+        set_sketch_view(width, height);
+        const std::vector<unsigned char> immediate = drawn_with(draw_trajectory_store_immediate);
+        const std::vector<unsigned char> arrays = drawn_with(draw_trajectory_store);
+        EXPECT_TRUE(arrays == immediate) << flowFieldLabels[field];
+        GLboolean vertexArray = GL_TRUE;
+        glGetBooleanv(GL_VERTEX_ARRAY, &vertexArray);
+        EXPECT_FALSE(vertexArray) << "the client array state is put back";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    open_sketcher_window("flow_arrays_test");
+    return RUN_ALL_TESTS();
+}

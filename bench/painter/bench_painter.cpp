@@ -36,6 +36,7 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/glut_window.h"
 
 namespace {
 
@@ -341,13 +342,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
-    glutInitWindowSize(width, height);
-    glutCreateWindow("bench_painter");
-    glutDisplayFunc([] {});
-    for (int i = 0; i < 5; i++) {
-        glutMainLoopEvent();
-    }
+    create_plain_window("bench_painter", width, height);
     // The painter's fixed state.
     const float* bg = defaultViewParams.background;
     glClearColor(bg[0], bg[1], bg[2], 0.0f);

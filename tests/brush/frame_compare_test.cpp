@@ -16,6 +16,7 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/glut_window.h"
 
 namespace {
 
@@ -125,17 +126,7 @@ protected:
         if (open) {
             return;
         }
-        int argc = 1;
-        char name[] = "frame_compare_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
-        glutInitWindowSize(width, height);
-        glutCreateWindow("frame compare");
-        glutDisplayFunc([] {});
-        for (int i = 0; i < 5; i++) {
-            glutMainLoopEvent();
-        }
+        open_plain_window("frame_compare_test", "frame compare", width, height);
         // The painter's fixed state.
         const float* bg = defaultViewParams.background;
         glClearColor(bg[0], bg[1], bg[2], 0.0f);

@@ -15,6 +15,7 @@
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
+#include "tests/support/glut_window.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const int height = 800;
 const int settleFrames = 30;  // the start points reach the surface by then
 const int frames = 300;
 const double sphereRadius = 0.6;
+const int showRounds = 5;  // event-loop passes that show the new window
 
 struct Coverage {
     long painted;        // pixels that differ from the background at the end
@@ -97,14 +99,6 @@ void paint_frames(int count)
     glFinish();
 }
 
-std::vector<unsigned char> read_window()
-{
-    std::vector<unsigned char> pixels(width * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 class FramePictureTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
@@ -113,15 +107,10 @@ protected:
         if (open) {
             return;
         }
-        int argc = 1;
-        char name[] = "frame_picture_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
+        init_glut_as("frame_picture_test");
         open_window();
         init_gl_state();
-        for (int i = 0; i < 5; i++) {
-            glutMainLoopEvent();
-        }
+        pump_events(showRounds);
         open = true;
     }
 };
@@ -137,9 +126,9 @@ TEST_P(FramePictureTest, PaintLiesOnTheSpheresDisc)
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     paint_frames(settleFrames);
-    const std::vector<unsigned char> settled = read_window();
+    const std::vector<unsigned char> settled = read_window_rgb(width, height);
     paint_frames(frames - settleFrames);
-    const std::vector<unsigned char> pixels = read_window();
+    const std::vector<unsigned char> pixels = read_window_rgb(width, height);
 
     unsigned char bg[3];
     for (int i = 0; i < 3; i++) {

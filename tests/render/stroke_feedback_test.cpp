@@ -15,6 +15,7 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/stroke.h"
 #include "painter/render/view.h"
+#include "tests/support/glut_window.h"
 
 namespace {
 
@@ -44,17 +45,7 @@ protected:
         if (open) {
             return;
         }
-        int argc = 1;
-        char name[] = "stroke_feedback_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
-        glutInitWindowSize(width, height);
-        glutCreateWindow("stroke feedback");
-        glutDisplayFunc([] {});
-        for (int i = 0; i < 5; i++) {
-            glutMainLoopEvent();
-        }
+        open_plain_window("stroke_feedback_test", "stroke feedback", width, height);
         open = true;
     }
 

@@ -1,6 +1,7 @@
 // Test helpers for a GLUT window opened in the test process: GLUT started
-// with a one-word command line, a plain window of the test's own,
-// window-system events let through, and the window's pixels read back.
+// with a one-word command line, a plain window of the test's own (or of a
+// benchmark that started GLUT itself), window-system events let through,
+// and the window's pixels read back.
 //
 // Pixels read here are RGB, 3 bytes a pixel, rows back to back with no
 // padding, bottom row first as OpenGL gives them; pixel_at counts (x, y)
@@ -42,17 +43,25 @@ inline void pump_events(int rounds, int pauseMs = 0)
 
 const int plainWindowPumpRounds = 5;  // event-loop passes that show a new plain window
 
-// A window of the test's own instead of a program's: GLUT started as name,
-// a single-buffered RGB window with a depth buffer, width x height, titled
-// title, whose display callback draws nothing; shown before it returns.
-inline void open_plain_window(const char* name, const char* title, int width, int height)
+// With GLUT already started: a single-buffered RGB window with a depth
+// buffer, width x height, titled title, whose display callback draws
+// nothing; shown before it returns. For a program that hands GLUT its own
+// command line.
+inline void create_plain_window(const char* title, int width, int height)
 {
-    init_glut_as(name);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
     glutCreateWindow(title);
     glutDisplayFunc([] {});
     pump_events(plainWindowPumpRounds);
+}
+
+// A window of the test's own instead of a program's: GLUT started as name,
+// then create_plain_window.
+inline void open_plain_window(const char* name, const char* title, int width, int height)
+{
+    init_glut_as(name);
+    create_plain_window(title, width, height);
 }
 
 // The width x height pixels from the read buffer's lower-left corner.

@@ -25,18 +25,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <algorithm>
 #include <iostream>
 #include <vector>
 
-#include "common/random.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/glut_window.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -53,9 +52,7 @@ double seconds_since(Clock::time_point start)
 
 void start_painting(int style, int scene, int count)
 {
-    reset_random();
-    memset(brushes, 0, sizeof brushes);
-    paintParams = defaultPaintParams;
+    reset_brushes();
     paintParams.style = style;
     paintParams.sceneId = scene;
     paintParams.brushCount = count;

@@ -28,6 +28,7 @@
 #include "painter/render/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/session.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -60,12 +61,10 @@ bool start_render(int style, int size)
         fprintf(stderr, "%s\n", error.message);
         return false;
     }
+    reset_session_state();
     memset(brushes, 0, sizeof brushes);
-    paintParams = defaultPaintParams;
-    viewParams = defaultViewParams;
     viewParams.canvasWidth = size;
     viewParams.canvasHeight = size;
-    appState = initialAppState;
     canvasRowOrder = topRowFirst;
     sessionHooks.begin_canvas_pixels = lower_left;
     sessionHooks.end_canvas_pixels = upper_left;

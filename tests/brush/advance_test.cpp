@@ -10,6 +10,7 @@
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -17,11 +18,8 @@ class AdvanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset_random();
-        memset(brushes, 0, sizeof brushes);
+        reset_brushes();
         memset(&ribbonCorners, 0, sizeof ribbonCorners);
-        paintParams = defaultPaintParams;
-        currentSlot = 0;
     }
 
     // One brush at p with the given orientation and width in slot 0.

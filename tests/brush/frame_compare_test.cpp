@@ -17,6 +17,7 @@
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/glut_window.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ struct Outcome {
 
 void start(const CompareCase& c)
 {
-    reset_random();
-    memset(brushes, 0, sizeof brushes);
-    paintParams = defaultPaintParams;
+    reset_brushes();
     paintParams.sceneId = c.sceneId;
     paintParams.style = c.style;
     paintParams.brushCount = c.brushCount;

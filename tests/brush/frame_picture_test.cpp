@@ -6,16 +6,15 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/random.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -117,9 +116,7 @@ protected:
 
 TEST_P(FramePictureTest, PaintLiesOnTheSpheresDisc)
 {
-    reset_random();
-    memset(brushes, 0, sizeof brushes);
-    paintParams = defaultPaintParams;
+    reset_brushes();
     paintParams.style = GetParam();
     viewParams = defaultViewParams;
     seed_brushes(true);

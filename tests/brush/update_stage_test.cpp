@@ -14,6 +14,7 @@
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -52,10 +53,8 @@ Snapshot staged;
 
 void start(const StageCase& c)
 {
-    reset_random();
-    memset(brushes, 0, sizeof brushes);
+    reset_brushes();
     memset(&ribbonCorners, 0, sizeof ribbonCorners);
-    paintParams = defaultPaintParams;
     paintParams.sceneId = c.sceneId;
     paintParams.style = c.style;
     paintParams.brushCount = c.brushCount;

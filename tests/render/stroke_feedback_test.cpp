@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "common/random.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/stroke.h"
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
+#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -51,11 +51,8 @@ protected:
 
     void SetUp() override
     {
-        reset_random();
-        memset(brushes, 0, sizeof brushes);
-        paintParams = defaultPaintParams;
+        reset_brushes();
         viewParams = defaultViewParams;
-        currentSlot = 0;
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

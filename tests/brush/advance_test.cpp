@@ -10,6 +10,8 @@
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/case_name.h"
+#include "tests/support/near.h"
 #include "tests/support/painter_state.h"
 
 namespace {
@@ -31,13 +33,6 @@ protected:
     }
 };
 
-void expect_vec(const Vec3& v, float x, float y, float z, float tolerance)
-{
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
-
 void expect_same(const Vec3& a, const Vec3& b)
 {
     EXPECT_EQ(a.x, b.x);
@@ -54,13 +49,13 @@ TEST_F(AdvanceTest, SphereStepFromOutsideTheSurface)
     place(0, Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
     update_brushes(0, 1);
     const Brush& b = brushes[0];
-    expect_vec(b.normal[1], 1.0f, 0.0f, 0.0f, 1e-6f);
-    expect_vec(b.side[1], 0.0f, 0.0f, 1.0f, 1e-6f);
+    expect_vec3_near({1.0f, 0.0f, 0.0f}, b.normal[1], 1e-6f);
+    expect_vec3_near({0.0f, 0.0f, 1.0f}, b.side[1], 1e-6f);
     // P0 + stepLength * (0, -1, 0) + attraction * (-0.64, 0, 0)
-    expect_vec(b.position[1], 0.872f, -0.02f, 0.0f, 1e-6f);
-    expect_vec(b.up[1], 0.1544f, -0.9880f, 0.0f, 1e-4f);
+    expect_vec3_near({0.872f, -0.02f, 0.0f}, b.position[1], 1e-6f);
+    expect_vec3_near({0.1544f, -0.9880f, 0.0f}, b.up[1], 1e-4f);
     EXPECT_FLOAT_EQ(std::sqrt(b.up[1].x * b.up[1].x + b.up[1].y * b.up[1].y), 1.0f);
-    expect_vec(b.orientation, 0.0f, 0.0f, 1.0f, 0.0f);
+    expect_vec3_near({0.0f, 0.0f, 1.0f}, b.orientation, 0.0f);
     EXPECT_EQ(b.width[1], 0.025f);
     // Slot 0 and currentSlot are the frame step's, not the update pass's.
     expect_same(b.position[0], Vec3{1.0f, 0.0f, 0.0f});
@@ -75,7 +70,7 @@ TEST_F(AdvanceTest, ShortGradientIsLiftedSoTheNormalIsShort)
     place(0, Vec3{0.05f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
     update_brushes(0, 1);
     const float length = std::sqrt(0.0125f);
-    expect_vec(brushes[0].normal[1], 0.05f / length, 0.0f, 0.0f, 1e-6f);
+    expect_vec3_near({0.05f / length, 0.0f, 0.0f}, brushes[0].normal[1], 1e-6f);
     // pull = -(F / q) g with F = 0.0025 - 0.36
     const float pullX = -((0.0025f - 0.36f) / 0.0125f) * 0.05f;
     EXPECT_NEAR(brushes[0].position[1].x, 0.05f + 0.2f * pullX, 1e-5f);
@@ -138,9 +133,7 @@ TEST_P(WidthTest, NewWidthStaysWithinTheBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, WidthTest, ::testing::ValuesIn(widthCases),
-                         [](const ::testing::TestParamInfo<WidthCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<WidthCase>);
 
 struct CornerCase {
     const char* name;
@@ -190,9 +183,10 @@ TEST_P(CornerTest, CornersSpreadHalfTheWidthAlongSide)
             const int s = slots[k / 2];
             const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
             const float h = sign * 0.5f * br.width[s];
-            expect_vec(p[k], br.position[s].x + h * br.side[s].x,
-                       br.position[s].y + h * br.side[s].y,
-                       br.position[s].z + h * br.side[s].z, 1e-7f);
+            expect_vec3_near({br.position[s].x + h * br.side[s].x,
+                              br.position[s].y + h * br.side[s].y,
+                              br.position[s].z + h * br.side[s].z},
+                             p[k], 1e-7f);
         }
         expect_same(n[0], br.normal[1]);
         expect_same(n[1], br.normal[1]);
@@ -204,9 +198,7 @@ TEST_P(CornerTest, CornersSpreadHalfTheWidthAlongSide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, CornerTest, ::testing::ValuesIn(cornerCases),
-                         [](const ::testing::TestParamInfo<CornerCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<CornerCase>);
 
 TEST_F(AdvanceTest, FirstRibbonAfterSeedingStartsFromOnePoint)
 {
@@ -266,9 +258,7 @@ TEST_P(ColourTest, StrokeColourMixesTintWithTheHandedOnSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ColourTest, ::testing::ValuesIn(colourCases),
-                         [](const ::testing::TestParamInfo<ColourCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<ColourCase>);
 
 TEST_F(AdvanceTest, SphereColourIsTintAndFill)
 {

@@ -16,6 +16,7 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/case_name.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_state.h"
 
@@ -169,8 +170,6 @@ TEST_P(FrameCompareTest, ArraysPaintExactlyWhatImmediateModePaints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameCompareTest, ::testing::ValuesIn(compareCases),
-                         [](const ::testing::TestParamInfo<CompareCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<CompareCase>);
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/scenes/scenes.h"
+#include "tests/support/case_name.h"
 #include "tests/support/painter_state.h"
 
 namespace {
@@ -124,9 +124,7 @@ TEST_P(UpdateStageTest, MatchesTheSequentialPassBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, UpdateStageTest, ::testing::ValuesIn(stageCases),
-                         [](const ::testing::TestParamInfo<StageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<StageCase>);
 
 // Changing the thread count between frames, and frames taken one at a time
 // with other draws of the random source in between (as the menu's reseeding
@@ -269,8 +267,6 @@ TEST_P(ColourRuleTest, WrittenComponentsDependOnThePositionAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ColourRuleTest, ::testing::ValuesIn(catalogueScenes),
-                         [](const ::testing::TestParamInfo<CatalogueScene>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<CatalogueScene>);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "painter/brush/brush.h"
 #include "painter/render/stroke.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ TEST_P(ShadeTest, CornerColourAndDiagnostics)
 }
 
 INSTANTIATE_TEST_SUITE_P(Normals, ShadeTest, ::testing::ValuesIn(shadeCases),
-                         [](const ::testing::TestParamInfo<ShadeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         case_name<ShadeCase>);
 
 TEST(ShadeCorner, UnitNormalsNeverExceedFullWhite)
 {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/image_file.h"
 #include "headless/gl_context.h"
@@ -50,23 +49,6 @@ static void recipe_from_options()
         recipe.events[recipe.eventCount++] = RecipeEvent{paintEvent, 0, 0, options.frames};
     }
     recipe.events[recipe.eventCount++] = RecipeEvent{pauseEvent, 0, 0, 0};
-}
-
-// Options that choose what is painted cannot be mixed with a recipe, which
-// says that itself.
-static const char* option_clashing_with_recipe(int argc, char** argv)
-{
-    static const char* const painting[] = {"--scene", "--style", "--brushes", "--frames",
-                                           "--seed",  "--menu",  "--settle"};
-    for (int i = 1; i < argc; i++) {
-        for (const char* p : painting) {
-            const size_t n = strlen(p);
-            if (strncmp(argv[i], p, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '=')) {
-                return p;
-            }
-        }
-    }
-    return nullptr;
 }
 
 static void flip_origin_lower_left()
@@ -135,11 +117,6 @@ int main(int argc, char** argv)
         break;
     }
     if (options.recipe[0] != '\0') {
-        const char* clash = option_clashing_with_recipe(argc, argv);
-        if (clash != nullptr) {
-            snprintf(message, sizeof message, "%s: cannot be combined with --recipe", clash);
-            return usage_error(message);
-        }
         if (!load_recipe(options.recipe, recipe, message, sizeof message)) {
             return usage_error(message);
         }

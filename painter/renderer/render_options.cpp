@@ -279,7 +279,16 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     snprintf(options.output, sizeof options.output, "%s", output.c_str());
     snprintf(options.recipe, sizeof options.recipe, "%s", recipe.c_str());
     options.sizeGiven = app.count("--size") > 0;
-    options.brushesGiven = app.count("--brushes") > 0;
+    // Options that choose what is painted cannot be mixed with a recipe,
+    // which says that itself.
+    static const char* const painting[] = {"--scene", "--style", "--brushes", "--frames",
+                                           "--seed",  "--menu",  "--settle"};
+    for (const char* name : painting) {
+        if (!recipe.empty() && app.count(name) > 0) {
+            put(message, messageSize, std::string(name) + ": cannot be combined with --recipe");
+            return renderUsageError;
+        }
+    }
     options.diagnostics = diagnostics;
     options.quiet = quiet;
     return renderRun;

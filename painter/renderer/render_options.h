@@ -31,7 +31,6 @@ struct RenderOptions {
     char output[maxPathLength];       // .png or .ppm
     char recipe[maxPathLength];       // "" or a recipe file to replay
     bool sizeGiven;                   // --size was given
-    bool brushesGiven;
     bool diagnostics;                 // print the numeric diagnostic lines
     bool quiet;                       // no progress bar
 };

@@ -68,7 +68,7 @@ static bool same_run(const RenderOptions& a, const RenderOptions& b)
            memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&
            a.every == b.every && strcmp(a.output, b.output) == 0 &&
            strcmp(a.recipe, b.recipe) == 0 && a.sizeGiven == b.sizeGiven &&
-           a.brushesGiven == b.brushesGiven && a.diagnostics == b.diagnostics &&
+           a.diagnostics == b.diagnostics &&
            a.quiet == b.quiet;
 }
 

@@ -29,11 +29,13 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bare_emission.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/session.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_state.h"
 
@@ -101,39 +103,19 @@ double timed_bare_arrays()
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    apply_view_camera(paintFar);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, frameBatch.positions);
-    glColorPointer(4, GL_FLOAT, 0, frameBatch.colours);
-    glDrawArrays(GL_TRIANGLES, 0, frame_vertices());
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glPopMatrix();
+    emit_bare_arrays(frame_vertices());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
 }
 
-// The same triangles as GL_POLYGONs, each in its own order (v0, v1, v2):
-// the batch stores (v1, v2, v0).
+// The same triangles as GL_POLYGONs, one vertex call at a time.
 double timed_bare_immediate()
 {
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    apply_view_camera(paintFar);
-    const int vertices = frame_vertices();
-    const int order[3] = {2, 0, 1};
-    for (int t = 0; t < vertices; t += 3) {
-        glBegin(GL_POLYGON);
-        for (int v = 0; v < 3; v++) {
-            glColor4fv(&frameBatch.colours[t + order[v]].r);
-            glVertex3fv(&frameBatch.positions[t + order[v]].x);
-        }
-        glEnd();
-    }
-    glPopMatrix();
+    emit_bare_immediate(frame_vertices());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -340,13 +322,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     glutInit(&argc, argv);
     create_plain_window("bench_painter", width, height);
-    // The painter's fixed state.
-    const float* bg = defaultViewParams.background;
-    glClearColor(bg[0], bg[1], bg[2], 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    init_gl_state();
     glViewport(0, 0, width, height);
     defaultThreads = frame_threads();
     if (freopen("/dev/null", "w", stdout) == nullptr) {

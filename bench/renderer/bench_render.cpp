@@ -22,6 +22,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/bare_emission.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
@@ -92,36 +93,15 @@ int batch_vertices()
 double bare_arrays()
 {
     const Clock::time_point start = Clock::now();
-    apply_view_camera(paintFar);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, frameBatch.positions);
-    glColorPointer(4, GL_FLOAT, 0, frameBatch.colours);
-    glDrawArrays(GL_TRIANGLES, 0, batch_vertices());
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glPopMatrix();
+    emit_bare_arrays(batch_vertices());
     glFinish();
     return seconds_since(start);
 }
 
-// The batch stores each triangle rotated by one vertex: put it back in the
-// order the immediate-mode strokes send it.
 double bare_immediate()
 {
     const Clock::time_point start = Clock::now();
-    apply_view_camera(paintFar);
-    const int vertices = batch_vertices();
-    static const int order[3] = {2, 0, 1};
-    for (int t = 0; t < vertices; t += 3) {
-        glBegin(GL_POLYGON);
-        for (int k : order) {
-            glColor4fv(&frameBatch.colours[t + k].r);
-            glVertex3fv(&frameBatch.positions[t + k].x);
-        }
-        glEnd();
-    }
-    glPopMatrix();
+    emit_bare_immediate(batch_vertices());
     glFinish();
     return seconds_since(start);
 }

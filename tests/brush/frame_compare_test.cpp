@@ -16,6 +16,7 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/session.h"
 #include "tests/support/case_name.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_state.h"
@@ -127,13 +128,7 @@ protected:
             return;
         }
         open_plain_window("frame_compare_test", "frame compare", width, height);
-        // The painter's fixed state.
-        const float* bg = defaultViewParams.background;
-        glClearColor(bg[0], bg[1], bg[2], 0.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
+        init_gl_state();
         glViewport(0, 0, width, height);
         open = true;
     }

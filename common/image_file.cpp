@@ -1,11 +1,14 @@
 // Picture files: atomic writer, PPM and PNG; see image_file.h.
 #include "common/image_file.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spng.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -39,8 +42,8 @@ static bool fail_errno(FileError* error, int code)
 // ---------------------------------------------------------------- atomic writer
 
 // Gives the temporary file the permissions a plain fopen would have given.
-// Reading the umask means setting it for a moment: fine in this
-// single-threaded program.
+// Reading the umask means setting it for a moment: the programs write their
+// files from one thread.
 static bool set_default_mode(int fd)
 {
     mode_t mask = umask(0);
@@ -48,78 +51,350 @@ static bool set_default_mode(int fd)
     return fchmod(fd, 0666 & ~mask) == 0;
 }
 
-// Creates tempName, fills it through write and closes it. On failure the
-// temporary file is gone and error says why.
-static bool write_temporary(char* tempName, FileWriter write, void* context, FileError* error)
+// SIGXFSZ and SIGPIPE are ignored while any atomic file is open: a
+// file-size limit or a FIFO's reader that closes would otherwise end the
+// process mid-write.
+static const int ignoredWhileWriting[] = {SIGXFSZ, SIGPIPE};
+static const int ignoredCount = sizeof ignoredWhileWriting / sizeof ignoredWhileWriting[0];
+static int openAtomicFiles = 0;
+static struct sigaction actionsBeforeWriting[ignoredCount];
+
+static bool restore_write_signals(int count)
 {
-    int fd = mkstemp(tempName);
-    if (fd < 0) {
-        return fail_errno(error, errno);
-    }
-    FILE* file = nullptr;
-    if (!set_default_mode(fd) || (file = fdopen(fd, "wb")) == nullptr) {
-        fail_errno(error, errno);
-        close(fd);
-        unlink(tempName);
-        return false;
-    }
-    error->reason[0] = '\0';
-    errno = 0;
-    bool ok = write(file, context, error) && fflush(file) == 0;
-    if (!ok && error->reason[0] == '\0') {
-        fail_errno(error, errno);
-    }
-    if (fclose(file) != 0 && ok) {
-        ok = fail_errno(error, errno);
-    }
-    if (!ok) {
-        unlink(tempName);
+    bool ok = true;
+    for (int i = 0; i < count; i++) {
+        ok = sigaction(ignoredWhileWriting[i], &actionsBeforeWriting[i], nullptr) == 0 && ok;
     }
     return ok;
 }
 
-bool write_file_atomically(const char* path, FileWriter write, void* context, FileError* error)
+static bool ignore_write_signals(FileError* error)
 {
-    char tempName[PATH_MAX];
-    if (strlen(path) + sizeof tempSuffix > sizeof tempName) {
-        return fail_errno(error, ENAMETOOLONG);
+    if (openAtomicFiles++ > 0) {
+        return true;
     }
-    snprintf(tempName, sizeof tempName, "%s%s", path, tempSuffix);
-
-    // A file-size limit would otherwise kill the process mid-write.
     struct sigaction ignore;
-    struct sigaction previous;
     memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
-    if (sigaction(SIGXFSZ, &ignore, &previous) != 0) {
-        return fail_errno(error, errno);
+    for (int i = 0; i < ignoredCount; i++) {
+        if (sigaction(ignoredWhileWriting[i], &ignore, &actionsBeforeWriting[i]) != 0) {
+            const int code = errno;
+            restore_write_signals(i);
+            openAtomicFiles--;
+            return fail_errno(error, code);
+        }
     }
-    bool ok = write_temporary(tempName, write, context, error);
-    if (sigaction(SIGXFSZ, &previous, nullptr) != 0 && ok) {
-        ok = fail_errno(error, errno);
-        unlink(tempName);
+    return true;
+}
+
+static bool restore_after_writing()
+{
+    if (--openAtomicFiles > 0) {
+        return true;
     }
-    if (ok && rename(tempName, path) != 0) {
-        ok = fail_errno(error, errno);
-        unlink(tempName);
+    return restore_write_signals(ignoredCount);
+}
+
+// The registry of temporary files, read by the signal handler. A slot is
+// free, reserved (its name not written yet) or listed. listingNow counts the
+// threads between creating a temporary file and listing it; they keep the
+// three signals blocked meanwhile, and a handler on another thread waits for
+// them, so no temporary file is created unseen.
+enum SlotState {
+    freeSlot,
+    reservedSlot,
+    listedSlot
+};
+
+struct ListedTemporary {
+    std::atomic<int> state;
+    char name[4096];
+};
+
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler reads the registry lock-free");
+
+static ListedTemporary temporaries[maxAtomicFiles];
+static std::atomic<int> listingNow(0);
+static const int cleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+static const int exitStatusBase = 128;  // a program ended by signal n exits with 128 + n
+
+static void cleanup_signal_set(sigset_t* set)
+{
+    sigemptyset(set);
+    for (int signal : cleanupSignals) {
+        sigaddset(set, signal);
+    }
+}
+
+static void remove_temporaries_and_exit(int signal)
+{
+    while (listingNow.load() != 0) {
+        // another thread is listing the temporary file it has just created
+    }
+    for (ListedTemporary& t : temporaries) {
+        if (t.state.load() == listedSlot) {
+            unlink(t.name);
+        }
+    }
+    _exit(exitStatusBase + signal);
+}
+
+bool remove_temporaries_on_signals()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = remove_temporaries_and_exit;
+    cleanup_signal_set(&action.sa_mask);
+    for (int signal : cleanupSignals) {
+        if (sigaction(signal, &action, nullptr) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static int reserve_slot()
+{
+    for (int i = 0; i < maxAtomicFiles; i++) {
+        int expected = freeSlot;
+        if (temporaries[i].state.compare_exchange_strong(expected, reservedSlot)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Creates the temporary file named by out->tempName's pattern and lists it,
+// with the cleanup signals held back until it is listed; the file
+// descriptor, or -1 with error filled.
+static int create_listed_temporary(AtomicFile* out, FileError* error)
+{
+    out->listed = reserve_slot();
+    if (out->listed < 0) {
+        fail(error, "more than %d files written at once", maxAtomicFiles);
+        return -1;
+    }
+    sigset_t held;
+    sigset_t before;
+    cleanup_signal_set(&held);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    listingNow++;
+    const int fd = mkstemp(out->tempName);
+    const int code = errno;
+    ListedTemporary& slot = temporaries[out->listed];
+    if (fd >= 0) {
+        memcpy(slot.name, out->tempName, sizeof slot.name);
+        slot.state.store(listedSlot);
+    } else {
+        slot.state.store(freeSlot);
+        out->listed = -1;
+    }
+    listingNow--;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (fd < 0) {
+        fail_errno(error, code);
+    }
+    return fd;
+}
+
+// Removes the temporary file, then its entry in the registry.
+static void remove_temporary(AtomicFile* file)
+{
+    if (file->tempName[0] != '\0') {
+        unlink(file->tempName);
+    }
+    if (file->listed >= 0) {
+        temporaries[file->listed].state.store(freeSlot);
+        file->listed = -1;
+    }
+}
+
+// Opens the device or FIFO at path for writing in place. O_NONBLOCK makes
+// the open of a FIFO with no reader fail instead of waiting; the writes then
+// block as usual.
+static bool open_in_place(const char* path, bool fifo, AtomicFile* out, FileError* error)
+{
+    const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return fifo && errno == ENXIO ? fail(error, "FIFO has no reader") : fail_errno(error, errno);
+    }
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (out->file = fdopen(fd, "wb")) == nullptr) {
+        const int code = errno;
+        close(fd);
+        return fail_errno(error, code);
+    }
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        fclose(out->file);  // the name was replaced since it was looked at
+        out->file = nullptr;
+        return fail(error, "the name was replaced while it was opened");
+    }
+    return true;
+}
+
+// What is at the final name decides how it is written.
+enum FinalName {
+    replacedName,   // nothing, a regular file or a symbolic link: the temporary and the rename
+    inPlaceName,    // a device or FIFO
+    refusedName     // a directory, a socket, or a name that cannot be looked at
+};
+
+static FinalName look_at_final_name(const char* path, bool* fifo, FileError* error)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+        if (errno == ENOENT) {
+            return replacedName;
+        }
+        fail_errno(error, errno);
+        return refusedName;
+    }
+    *fifo = S_ISFIFO(st.st_mode);
+    if (S_ISDIR(st.st_mode)) {
+        fail_errno(error, EISDIR);
+        return refusedName;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        fail(error, "Is a socket");
+        return refusedName;
+    }
+    return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || *fifo ? inPlaceName : replacedName;
+}
+
+bool open_atomic_file(const char* path, AtomicFile* out, FileError* error)
+{
+    out->file = nullptr;
+    out->listed = -1;
+    out->tempName[0] = '\0';
+    if (strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
+        return fail_errno(error, ENAMETOOLONG);
+    }
+    snprintf(out->path, sizeof out->path, "%s", path);
+    bool fifo = false;
+    const FinalName kind = look_at_final_name(path, &fifo, error);
+    if (kind == refusedName || !ignore_write_signals(error)) {
+        return false;
+    }
+    if (kind == inPlaceName) {
+        if (!open_in_place(path, fifo, out, error)) {
+            restore_after_writing();
+            return false;
+        }
+        return true;
+    }
+    snprintf(out->tempName, sizeof out->tempName, "%s%s", path, tempSuffix);
+    const int fd = create_listed_temporary(out, error);
+    if (fd < 0) {
+        out->tempName[0] = '\0';
+        restore_after_writing();
+        return false;
+    }
+    if (!set_default_mode(fd) || (out->file = fdopen(fd, "wb")) == nullptr) {
+        fail_errno(error, errno);
+        close(fd);
+        remove_temporary(out);
+        restore_after_writing();
+        return false;
+    }
+    return true;
+}
+
+bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, FileError* error)
+{
+    *failed = -1;
+    for (int i = 0; i < count; i++) {
+        AtomicFile* f = files[i];
+        errno = 0;
+        const bool flushed = fflush(f->file) == 0;
+        const int flushError = errno;
+        const bool closed = fclose(f->file) == 0;
+        const int closeError = errno;
+        f->file = nullptr;
+        if (*failed < 0 && (!flushed || !closed)) {
+            *failed = i;
+            fail_errno(error, !flushed ? flushError : closeError);
+        }
+    }
+    for (int i = 0; *failed < 0 && i < count; i++) {
+        AtomicFile* f = files[i];
+        if (f->tempName[0] != '\0' && rename(f->tempName, f->path) != 0) {
+            *failed = i;
+            fail_errno(error, errno);
+        } else if (f->listed >= 0) {
+            temporaries[f->listed].state.store(freeSlot);
+            f->listed = -1;
+        }
+    }
+    bool ok = *failed < 0;
+    for (int i = 0; i < count; i++) {
+        if (!ok) {
+            remove_temporary(files[i]);
+        }
+        if (!restore_after_writing() && ok) {
+            ok = fail_errno(error, errno);
+            *failed = i;
+        }
     }
     return ok;
+}
+
+bool commit_atomic_file(AtomicFile* file, FileError* error)
+{
+    int failed = -1;
+    AtomicFile* const files[1] = {file};
+    return commit_atomic_files(files, 1, &failed, error);
+}
+
+void abandon_atomic_file(AtomicFile* file)
+{
+    if (file->file != nullptr) {
+        fclose(file->file);
+        file->file = nullptr;
+    }
+    remove_temporary(file);
+    restore_after_writing();
+}
+
+bool write_file_atomically(const char* path, FileWriter write, void* context, FileError* error)
+{
+    AtomicFile file;
+    if (!open_atomic_file(path, &file, error)) {
+        return false;
+    }
+    error->reason[0] = '\0';
+    errno = 0;
+    if (!write(file.file, context, error)) {
+        if (error->reason[0] == '\0') {
+            fail_errno(error, errno);
+        }
+        abandon_atomic_file(&file);
+        return false;
+    }
+    return commit_atomic_file(&file, error);
 }
 
 // ---------------------------------------------------------------- PPM
 
 static bool check_image(const RgbImage& image, FileError* error)
 {
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+        (image.channels != 3 && image.channels != 4)) {
         return fail(error, "no picture to write (%d x %d)", image.width, image.height);
     }
     return true;
 }
 
+static size_t row_bytes(const RgbImage& image)
+{
+    return static_cast<size_t>(image.width) * static_cast<size_t>(image.channels);
+}
+
 // Row y of the picture as the file sees it, 0 being the top row.
 static const unsigned char* file_row(const RgbImage& image, int y)
 {
-    size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    const size_t rowBytes = row_bytes(image);
     int memoryRow = image.rowOrder == topRowFirst ? y : image.height - 1 - y;
     return image.pixels + static_cast<size_t>(memoryRow) * rowBytes;
 }
@@ -128,6 +403,9 @@ bool write_ppm_stream(FILE* file, const RgbImage& image, FileError* error)
 {
     if (!check_image(image, error)) {
         return false;
+    }
+    if (image.channels != 3) {
+        return fail(error, "a PPM file has no alpha");
     }
     char header[64];
     int length = snprintf(header, sizeof header, "P6 %d %d\n255\n", image.width, image.height);
@@ -188,7 +466,8 @@ static bool encode_png(spng_ctx* ctx, const RgbImage& image, const char* textKey
     ihdr.width = static_cast<uint32_t>(image.width);
     ihdr.height = static_cast<uint32_t>(image.height);
     ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    ihdr.color_type = image.channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                                          : SPNG_COLOR_TYPE_TRUECOLOR;
     int code = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     if (code == 0) {
         code = spng_set_ihdr(ctx, &ihdr);
@@ -212,7 +491,7 @@ static bool encode_png(spng_ctx* ctx, const RgbImage& image, const char* textKey
         code = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG,
                                  SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     }
-    size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    const size_t rowBytes = row_bytes(image);
     for (int y = 0; code == 0 && y < image.height; y++) {
         code = spng_encode_row(ctx, file_row(image, y), rowBytes);
     }
@@ -222,8 +501,8 @@ static bool encode_png(spng_ctx* ctx, const RgbImage& image, const char* textKey
     return true;
 }
 
-bool save_png(const char* path, const RgbImage& image, const char* textKey, const char* text,
-              FileError* error)
+bool encode_png_memory(const RgbImage& image, const char* textKey, const char* text,
+                       unsigned char** png, size_t* size, FileError* error)
 {
     if (!check_image(image, error)) {
         return false;
@@ -235,18 +514,56 @@ bool save_png(const char* path, const RgbImage& image, const char* textKey, cons
     bool ok = encode_png(ctx, image, textKey, text, error);
     if (ok) {
         int code = 0;
-        Bytes bytes = {nullptr, 0};
-        void* buffer = spng_get_png_buffer(ctx, &bytes.size, &code);
+        void* buffer = spng_get_png_buffer(ctx, size, &code);
         if (buffer == nullptr) {
             ok = spng_fail(error, code);
         } else {
-            bytes.data = static_cast<const unsigned char*>(buffer);
-            ok = write_file_atomically(path, bytes_writer, &bytes, error);
-            free(buffer);
+            *png = static_cast<unsigned char*>(buffer);
         }
     }
     spng_ctx_free(ctx);
     return ok;
+}
+
+// Where encoded PNG bytes go: a path, or a stream.
+typedef bool (*PngSink)(const Bytes& bytes, void* destination, FileError* error);
+
+// Encodes the PNG into memory and hands its bytes to sink.
+static bool encode_and_write(const RgbImage& image, const char* textKey, const char* text,
+                             PngSink sink, void* destination, FileError* error)
+{
+    unsigned char* png = nullptr;
+    Bytes bytes = {nullptr, 0};
+    if (!encode_png_memory(image, textKey, text, &png, &bytes.size, error)) {
+        return false;
+    }
+    bytes.data = png;
+    const bool ok = sink(bytes, destination, error);
+    free(png);
+    return ok;
+}
+
+static bool write_to_path(const Bytes& bytes, void* path, FileError* error)
+{
+    return write_file_atomically(static_cast<const char*>(path), bytes_writer,
+                                 const_cast<Bytes*>(&bytes), error);
+}
+
+static bool write_to_stream(const Bytes& bytes, void* file, FileError* error)
+{
+    return bytes_writer(static_cast<FILE*>(file), const_cast<Bytes*>(&bytes), error);
+}
+
+bool save_png(const char* path, const RgbImage& image, const char* textKey, const char* text,
+              FileError* error)
+{
+    return encode_and_write(image, textKey, text, write_to_path, const_cast<char*>(path), error);
+}
+
+bool write_png_stream(FILE* file, const RgbImage& image, const char* textKey, const char* text,
+                      FileError* error)
+{
+    return encode_and_write(image, textKey, text, write_to_stream, file, error);
 }
 
 // ---------------------------------------------------------------- PNG reading
@@ -437,14 +754,14 @@ bool read_png_text_memory(const unsigned char* bytes, size_t size, const char* k
     return read_text_from(ctx, &source, key, text, capacity, error);
 }
 
-static bool decode_rgb(spng_ctx* ctx, const PngSource& source, unsigned char** pixels,
-                       int* width, int* height, FileError* error)
+static bool decode_pixels(spng_ctx* ctx, const PngSource& source, int format,
+                          unsigned char** pixels, int* width, int* height, FileError* error)
 {
     spng_ihdr ihdr;
     int code = spng_get_ihdr(ctx, &ihdr);
     size_t size = 0;
     if (code == 0) {
-        code = spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size);
+        code = spng_decoded_image_size(ctx, format, &size);
     }
     if (code != 0) {
         return png_read_fail(source, code, error);
@@ -453,7 +770,7 @@ static bool decode_rgb(spng_ctx* ctx, const PngSource& source, unsigned char** p
     if (buffer == nullptr) {
         return fail_errno(error, ENOMEM);
     }
-    code = spng_decode_image(ctx, buffer, size, SPNG_FMT_RGB8, 0);
+    code = spng_decode_image(ctx, buffer, size, format, 0);
     if (code != 0) {
         free(buffer);
         return png_read_fail(source, code, error);
@@ -464,15 +781,27 @@ static bool decode_rgb(spng_ctx* ctx, const PngSource& source, unsigned char** p
     return true;
 }
 
-bool load_png_rgb(const char* path, unsigned char** pixels, int* width, int* height,
-                  FileError* error)
+static bool load_png_pixels(const char* path, int format, unsigned char** pixels, int* width,
+                            int* height, FileError* error)
 {
     PngSource source;
     spng_ctx* ctx = open_png(path, &source, error);
     if (ctx == nullptr) {
         return false;
     }
-    bool ok = decode_rgb(ctx, source, pixels, width, height, error);
+    bool ok = decode_pixels(ctx, source, format, pixels, width, height, error);
     close_png(ctx, &source);
     return ok;
+}
+
+bool load_png_rgb(const char* path, unsigned char** pixels, int* width, int* height,
+                  FileError* error)
+{
+    return load_png_pixels(path, SPNG_FMT_RGB8, pixels, width, height, error);
+}
+
+bool load_png_rgba(const char* path, unsigned char** pixels, int* width, int* height,
+                   FileError* error)
+{
+    return load_png_pixels(path, SPNG_FMT_RGBA8, pixels, width, height, error);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_escape.h"
+
 #ifndef VP_VERSION
 #define VP_VERSION "unknown"
 #endif
@@ -46,6 +48,10 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         }
     }
     std::string recipe;
+    std::string sceneFile;
+    std::string background;
+    bool surfaceOnly = false;
+    std::string curve;
     bool version = false;
     CLI::App app{options.description, options.program};
     app.add_flag("--version", version, "Print the version and exit");
@@ -53,6 +59,22 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         app.add_option("--recipe", recipe,
                        "Open on the picture of a recipe (or of a PNG that carries one), "
                        "paused, and go on painting from there");
+        app.add_option("--scene-file", sceneFile,
+                       "Start on the scene of a scene file, the last entry of the Scenes menu")
+            ->type_name("FILE");
+        app.add_flag("--surface-only", surfaceOnly,
+                     "Draw a brush's step only where the brush is on the surface");
+        app.add_option("--background", background,
+                       "The background colour, #rrggbb or R,G,B from 0 to 255")
+            ->type_name("COLOUR");
+    }
+    if (options.takesCurve) {
+        app.add_option("--curve", curve,
+                       "Start on the field of a curve of your own, listed last in the Functions "
+                       "menu as \"Curve\": F, a formula in x and y (muParser: + - * / ^, sin, "
+                       "sqrt, abs, min, ...) that is zero on the curve, such as \"x^2+y^2-0.09\"; "
+                       "trajectories are pulled onto F = 0 and circulate along it")
+            ->type_name("F");
     }
     app.footer("GLUT's options (-display, -geometry, ...) work as usual.");
     app.allow_extras();
@@ -62,14 +84,14 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         fputs(app.help().c_str(), stdout);
         return 0;
     } catch (const CLI::ParseError& e) {
-        fprintf(stderr, "%s: %s\n", options.program, e.what());
+        fprintf(stderr, "%s: %s\n", options.program, escaped(e.what()).c_str());
         return 2;
     }
     const std::vector<std::string> extras = app.remaining();
     if (!extras.empty()) {
-        const char* extra = extras[0].c_str();
+        const std::string& extra = extras[0];
         fprintf(stderr, "%s: %s \"%s\"\n", options.program,
-                extra[0] == '-' ? "unknown option" : "unexpected argument", extra);
+                extra[0] == '-' ? "unknown option" : "unexpected argument", escaped(extra).c_str());
         return 2;
     }
     if (version) {
@@ -80,6 +102,34 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         fprintf(stderr, "%s: --recipe: path too long\n", options.program);
         return 2;
     }
+    if (sceneFile.size() >= sizeof options.sceneFile) {
+        fprintf(stderr, "%s: --scene-file: path too long\n", options.program);
+        return 2;
+    }
+    if (options.takesRecipe && app.count("--scene-file") > 0 && sceneFile.empty()) {
+        fprintf(stderr, "%s: --scene-file: the file name is empty\n", options.program);
+        return 2;
+    }
+    if (background.size() >= sizeof options.background) {
+        fprintf(stderr, "%s: --background: \"%s\" is not #rrggbb or R,G,B from 0 to 255\n",
+                options.program, escaped(background.substr(0, 40) + "...").c_str());
+        return 2;
+    }
+    if (!recipe.empty()) {
+        static const char* const painting[] = {"--scene-file", "--surface-only", "--background"};
+        for (const char* name : painting) {
+            if (app.count(name) > 0) {
+                fprintf(stderr, "%s: %s: cannot be combined with --recipe\n", options.program,
+                        name);
+                return 2;
+            }
+        }
+    }
     snprintf(options.recipe, sizeof options.recipe, "%s", recipe.c_str());
+    snprintf(options.sceneFile, sizeof options.sceneFile, "%s", sceneFile.c_str());
+    snprintf(options.background, sizeof options.background, "%s", background.c_str());
+    options.surfaceOnly = surfaceOnly;
+    options.curveGiven = options.takesCurve && app.count("--curve") > 0;
+    snprintf(options.curve, sizeof options.curve, "%s", curve.c_str());
     return -1;
 }

@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "flowsketch/flow_field.h"
-
 static const double viewHalfSize = 0.5;  // the view spans -0.5 .. 0.5 on both axes
 
 const float markerCos = static_cast<float>(std::cos(markerStepAngle));
@@ -42,10 +40,10 @@ void draw_circle(float cx, float cy, float r)
     glEnd();
 }
 
-void draw_trajectory_store_immediate()
+void draw_trajectory_store_immediate(const Sketch& sketch)
 {
-    for (int t = 0; t < trajectoryCount; t++) {
-        const Trajectory& trajectory = trajectoryStore[t];
+    for (int t = 0; t < sketch.trajectoryCount; t++) {
+        const Trajectory& trajectory = sketch.trajectories[t];
         glColor3f(markerColour.r, markerColour.g, markerColour.b);
         draw_circle(trajectory.points[0].x, trajectory.points[0].y, markerRadius);
         glColor3f(trajectoryColour.r, trajectoryColour.g, trajectoryColour.b);
@@ -58,14 +56,15 @@ void draw_trajectory_store_immediate()
 }
 
 // The polylines are drawn straight from the store, whose points are pairs of
-// floats back to back; the markers from one small array each.
-void draw_trajectory_store()
+// floats back to back; the markers from one small array each, which
+// glDrawArrays has read before it returns.
+void draw_trajectory_store(const Sketch& sketch)
 {
-    static float marker[markerVertexCount][2];
+    float marker[markerVertexCount][2];
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (int t = 0; t < trajectoryCount; t++) {
-        const Trajectory& trajectory = trajectoryStore[t];
+    for (int t = 0; t < sketch.trajectoryCount; t++) {
+        const Trajectory& trajectory = sketch.trajectories[t];
         marker_vertices(trajectory.points[0].x, trajectory.points[0].y, markerRadius, marker);
         glColor3f(markerColour.r, markerColour.g, markerColour.b);
         glVertexPointer(2, GL_FLOAT, 0, marker);
@@ -94,10 +93,10 @@ void set_sketch_view(int width, int height)
     glLoadIdentity();
 }
 
-void draw_sketch()
+void draw_sketch(const Sketch& sketch)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glPushMatrix();
-    draw_trajectory_store();
+    draw_trajectory_store(sketch);
     glPopMatrix();
 }

@@ -1,8 +1,10 @@
 // SVG writer of the trajectory store; see flow_svg.h.
 #include "flowsketch/flow_svg.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/vec3.h"
 #include "flowsketch/flow_draw.h"
@@ -13,6 +15,7 @@ static const int colourTextSize = 8;     // "#rrggbb" and its zero
 static const double viewSize = 1.0;      // side of the view square in view units
 
 struct SvgPicture {
+    const Sketch* sketch;
     int width;
     int height;
 };
@@ -28,6 +31,29 @@ static void colour_text(const Rgba& colour, char* text)
     snprintf(text, colourTextSize, "#%02x%02x%02x", bytes[0], bytes[1], bytes[2]);
 }
 
+// text as XML character data: &, < and > as entities.
+static bool write_xml_text(FILE* file, const char* text)
+{
+    for (const char* c = text; *c != '\0'; c++) {
+        const char* entity = *c == '&' ? "&amp;" : *c == '<' ? "&lt;" : *c == '>' ? "&gt;" : nullptr;
+        if (entity != nullptr ? fputs(entity, file) < 0 : fputc(*c, file) == EOF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The <desc> of a sketch of the Curve field: its formula; nothing for the
+// built-in fields.
+static bool write_curve_description(FILE* file, const Sketch& sketch)
+{
+    if (sketch.field != curveField || !formula_compiled(sketch.curve)) {
+        return true;
+    }
+    return fputs("<desc>", file) >= 0 && write_xml_text(file, formula_text(sketch.curve)) &&
+           fputs("</desc>\n", file) >= 0;
+}
+
 static bool write_header(FILE* file, const SvgPicture& picture)
 {
     char background[colourTextSize];
@@ -37,10 +63,13 @@ static bool write_header(FILE* file, const SvgPicture& picture)
     return fprintf(file,
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" height=\"%d\" "
-                   "viewBox=\"-0.5 -0.5 1 1\" preserveAspectRatio=\"none\">\n"
+                   "viewBox=\"-0.5 -0.5 1 1\" preserveAspectRatio=\"none\">\n",
+                   picture.width, picture.height) >= 0 &&
+           write_curve_description(file, *picture.sketch) &&
+           fprintf(file,
                    "<rect x=\"-0.5\" y=\"-0.5\" width=\"1\" height=\"1\" fill=\"%s\"/>\n"
                    "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"%.7g\">\n",
-                   picture.width, picture.height, background, lineWidth) >= 0;
+                   background, lineWidth) >= 0;
 }
 
 static bool write_trajectory(FILE* file, const Trajectory& trajectory, const char* marker, const char* line)
@@ -70,16 +99,29 @@ static bool write_svg(FILE* file, void* context, FileError*)
     if (!write_header(file, picture)) {
         return false;
     }
-    for (int t = 0; t < trajectoryCount; t++) {
-        if (!write_trajectory(file, trajectoryStore[t], marker, line)) {
+    const Sketch& sketch = *picture.sketch;
+    for (int t = 0; t < sketch.trajectoryCount; t++) {
+        if (!write_trajectory(file, sketch.trajectories[t], marker, line)) {
             return false;
         }
     }
     return fputs("</g>\n</svg>\n", file) >= 0;
 }
 
-bool save_sketch_svg(const char* path, int width, int height, FileError* error)
+bool save_sketch_svg(const Sketch& sketch, const char* path, int width, int height, FileError* error)
 {
-    SvgPicture picture = {width, height};
+    SvgPicture picture = {&sketch, width, height};
     return write_file_atomically(path, write_svg, &picture, error);
+}
+
+bool write_sketch_svg(const Sketch& sketch, FILE* file, int width, int height, FileError* error)
+{
+    SvgPicture picture = {&sketch, width, height};
+    error->reason[0] = '\0';
+    errno = 0;
+    if (!write_svg(file, &picture, error)) {
+        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
+        return false;
+    }
+    return true;
 }

@@ -1,15 +1,24 @@
 // flowsketch-render: traces trajectories of one flow field as the window
-// would and writes the picture to a PNG, PPM or SVG file, with no window and
-// no X server. Exit status 0 on success, 2 for a bad option (nothing is
-// drawn or written), 1 for a failure at run time; each failure is one line
-// on stderr.
+// would and writes the picture to a PNG, PPM or SVG file (or to standard
+// output), with no window and no X server; with --video, also the
+// trajectories appearing one by one, each video frame the window's redraw
+// after that many of them. Exit status 0 on success, 2 for a bad option
+// (nothing is drawn or written), 1 for a failure at run time, 128 + the
+// signal's number after SIGTERM, SIGINT or SIGHUP (the temporary file
+// removed); each failure is one line on stderr. The video is put in place
+// before the still is written: a video that fails leaves no file (what was
+// at its name stays) and no still. A picture of --curve carries its
+// formula: a PNG in its curveTextKey text chunk, an SVG in its <desc>.
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/image_file.h"
-#include "common/random.h"
+#include "common/text_escape.h"
+#include "common/video_file.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
@@ -19,34 +28,59 @@
 static const int failureStatus = 1;  // exit status of a failure at run time
 static const int rgbBytes = 3;       // bytes of a pixel read back
 
-static const char* const formatNames[] = {"PNG", "PPM", "SVG"};  // indexed by OutputFormat
+static const char* const formatNames[] = {"PNG", "PPM", "SVG"};  // indexed by PictureFormat
 
-// The field, the random source and the store as the window starts them,
-// then options.trajectories traces.
-static void trace_picture(const RenderOptions& options)
+// The sketch as the window starts one, from the seed and with the field of
+// options (the curve already compiled into it), with nothing traced yet.
+static void start_picture(Sketch& sketch, const RenderOptions& options)
 {
-    set_field_parameters();
-    set_random_state(options.seed);
-    select_flow_field(static_cast<FlowFieldId>(options.field));
-    for (int i = 0; i < options.trajectories; i++) {
-        trace_trajectory();
-    }
+    reset_sketch(sketch, RandomSource{options.seed});
+    select_flow_field(sketch, static_cast<FlowFieldId>(options.field));
 }
 
-static int write_failure(const RenderOptions& options, const FileError& error)
+static int write_failure(const char* path, const FileError& error)
 {
-    fprintf(stderr, "%s: cannot write %s: %s\n", renderProgramName, options.outputPath, error.reason);
+    char name[maxOutputPath * 4];
+    escape_control_chars(path, name, sizeof name);
+    fprintf(stderr, "%s: cannot write %s: %s\n", renderProgramName, name, error.reason);
     return failureStatus;
 }
 
-static int render_svg(const RenderOptions& options)
+// Where the still goes, as messages name it.
+static const char* still_name(const RenderOptions& options)
 {
-    trace_picture(options);
-    FileError error;
-    if (!save_sketch_svg(options.outputPath, options.width, options.height, &error)) {
-        return write_failure(options, error);
+    return options.output.toStandardOutput ? "standard output" : options.outputPath;
+}
+
+// Flushes standard output after the picture, checking it.
+static bool flush_standard_output(bool written, FileError* error)
+{
+    errno = 0;
+    if (fflush(stdout) != 0 && written) {
+        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
+        return false;
     }
-    return 0;
+    return written;
+}
+
+static int save_svg(const Sketch& sketch, const RenderOptions& options)
+{
+    FileError error;
+    const bool saved =
+        options.output.toStandardOutput
+            ? flush_standard_output(
+                  write_sketch_svg(sketch, stdout, options.width, options.height, &error), &error)
+            : save_sketch_svg(sketch, options.outputPath, options.width, options.height, &error);
+    return saved ? 0 : write_failure(still_name(options), error);
+}
+
+static int render_svg(Sketch& sketch, const RenderOptions& options)
+{
+    start_picture(sketch, options);
+    for (int i = 0; i < options.trajectories; i++) {
+        trace_trajectory(sketch);
+    }
+    return save_svg(sketch, options);
 }
 
 static int context_failure(const char* message)
@@ -56,9 +90,28 @@ static int context_failure(const char* message)
     return failureStatus;
 }
 
-// Draws the picture into the framebuffer, the way up a window is drawn, and
-// reads it back into pixels.
-static int draw_and_read(const RenderOptions& options, unsigned char* pixels, RowOrder* order)
+// One redraw of the whole store, as the window's display callback does,
+// read back into pixels.
+static RgbImage draw_and_read(const Sketch& sketch, const RenderOptions& options, unsigned char* pixels)
+{
+    draw_sketch(sketch);
+    glFinish();
+    RowOrder order = read_framebuffer_rgb(pixels);
+    return RgbImage{pixels, options.width, options.height, order};
+}
+
+// Whether the picture after `traced` trajectories is a video frame: every
+// videoEvery-th, but not the last, whose place the final picture takes.
+static bool video_frame_due(const RenderOptions& options, int traced)
+{
+    return options.videoPath[0] != '\0' && traced % options.videoEvery == 0 && traced < options.trajectories;
+}
+
+// Traces the trajectories one by one, adding a video frame after every
+// videoEvery of them when there is a video, and leaves the final picture in
+// pixels, described by picture. Status 0, or 1 after printing why.
+static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoWriter* video, unsigned char* pixels,
+                          RgbImage* picture)
 {
     GlContextError error;
     if (!create_framebuffer(options.width, options.height, &error)) {
@@ -67,10 +120,18 @@ static int draw_and_read(const RenderOptions& options, unsigned char* pixels, Ro
     set_clip_origin(upperLeftOrigin);
     set_sketch_gl_state();
     set_sketch_view(options.width, options.height);
-    trace_picture(options);
-    draw_sketch();
-    glFinish();
-    *order = read_framebuffer_rgb(pixels);
+    start_picture(sketch, options);
+    FileError fileError;
+    for (int traced = 1; traced <= options.trajectories; traced++) {
+        trace_trajectory(sketch);
+        if (video_frame_due(options, traced)) {
+            if (!add_video_frame(video, draw_and_read(sketch, options, pixels), &fileError)) {
+                close_gl_context();
+                return write_failure(options.videoPath, fileError);
+            }
+        }
+    }
+    *picture = draw_and_read(sketch, options, pixels);
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
         char message[64];
@@ -81,7 +142,45 @@ static int draw_and_read(const RenderOptions& options, unsigned char* pixels, Ro
     return 0;
 }
 
-static int render_raster(const RenderOptions& options)
+// The final picture as the video's last frame, then the file into place.
+static int finish_video_file(VideoWriter* video, const RenderOptions& options, const RgbImage& picture)
+{
+    FileError error;
+    if (!add_video_frame(video, picture, &error)) {
+        abandon_video(video);
+        return write_failure(options.videoPath, error);
+    }
+    if (!finish_video(video, &error)) {
+        return write_failure(options.videoPath, error);
+    }
+    return 0;
+}
+
+// The still as SVG, or the picture read back as PNG or PPM.
+static int save_still(const Sketch& sketch, const RenderOptions& options, const RgbImage& picture)
+{
+    if (options.output.format == svgPicture) {
+        return save_svg(sketch, options);
+    }
+    FileError error;
+    const bool png = options.output.format == pngPicture;
+    const char* textKey = options.field == curveField ? curveTextKey : nullptr;
+    const char* text = options.field == curveField ? options.curve : nullptr;
+    bool saved = false;
+    if (options.output.toStandardOutput) {
+        const bool written = png ? write_png_stream(stdout, picture, textKey, text, &error)
+                                 : write_ppm_stream(stdout, picture, &error);
+        saved = flush_standard_output(written, &error);
+    } else {
+        saved = png ? save_png(options.outputPath, picture, textKey, text, &error)
+                    : save_ppm(options.outputPath, picture, &error);
+    }
+    return saved ? 0 : write_failure(still_name(options), error);
+}
+
+// The picture drawn headless, and the video of it growing when there is
+// one; then the still, written only once the video is in place.
+static int render_drawn(Sketch& sketch, const RenderOptions& options)
 {
     GlContextError error;
     if (!open_gl_context(anyEglPlatform, &error)) {
@@ -99,31 +198,85 @@ static int render_raster(const RenderOptions& options)
         close_gl_context();
         return failureStatus;
     }
-    RowOrder order = topRowFirst;
-    int status = draw_and_read(options, pixels, &order);
+    RgbImage picture = {pixels, options.width, options.height, topRowFirst};
+    VideoWriter* video = nullptr;
+    FileError fileError;
+    int status = 0;
+    if (options.videoPath[0] != '\0') {
+        video = open_video(options.videoPath, options.width, options.height, options.fps, &fileError);
+        if (video == nullptr) {
+            close_gl_context();
+            status = write_failure(options.videoPath, fileError);
+        }
+    }
     if (status == 0) {
-        RgbImage image = {pixels, options.width, options.height, order};
-        FileError fileError;
-        bool saved = options.format == pngOutput ? save_png(options.outputPath, image, nullptr, nullptr, &fileError)
-                                                 : save_ppm(options.outputPath, image, &fileError);
-        status = saved ? 0 : write_failure(options, fileError);
+        status = trace_and_draw(sketch, options, video, pixels, &picture);
+        if (status != 0) {
+            abandon_video(video);
+        } else if (video != nullptr) {
+            status = finish_video_file(video, options, picture);
+        }
+    }
+    if (status == 0) {
+        status = save_still(sketch, options, picture);
     }
     free(pixels);
     return status;
 }
 
+// The summary of what was written, on stdout.
+static void print_summary(const RenderOptions& options)
+{
+    char name[maxOutputPath * 4];
+    escape_control_chars(options.outputPath, name, sizeof name);
+    printf("%s: %d x %d %s, %d %s of %s", name, options.width, options.height,
+           formatNames[options.output.format], options.trajectories,
+           options.trajectories == 1 ? "trajectory" : "trajectories", flow_field_label(options.field));
+    if (options.field == curveField) {
+        printf(" \"%s\"", escaped(options.curve).c_str());
+    }
+    putchar('\n');
+    VideoFormat format = mp4Video;
+    if (!video_format_for_path(options.videoPath, &format)) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    video_frame_size(format, options.width, options.height, &width, &height);
+    int frames = (options.trajectories + options.videoEvery - 1) / options.videoEvery;
+    escape_control_chars(options.videoPath, name, sizeof name);
+    printf("%s: %d x %d %s, %d %s at %d fps\n", name, width, height, video_codec_label(format),
+           frames, frames == 1 ? "frame" : "frames", options.fps);
+}
+
 int main(int argc, char** argv)
 {
+    if (!remove_temporaries_on_signals()) {
+        perror("flowsketch-render: signal handlers");
+        return failureStatus;
+    }
     RenderOptions options;
     int status = parse_render_options(argc, argv, &options);
     if (status != parsedOptions) {
         return status;
     }
-    status = options.format == svgOutput ? render_svg(options) : render_raster(options);
-    if (status == 0 && !options.quiet) {
-        printf("%s: %d x %d %s, %d %s of %s\n", options.outputPath, options.width, options.height,
-               formatNames[options.format], options.trajectories,
-               options.trajectories == 1 ? "trajectory" : "trajectories", flowFieldLabels[options.field]);
+    Sketch* sketch = new_sketch();
+    if (sketch == nullptr) {
+        fprintf(stderr, "%s: no memory for the trajectory store\n", renderProgramName);
+        return failureStatus;
+    }
+    char message[maxCurveMessage];
+    if (options.field == curveField &&
+        !compile_curve(options.curve, strlen(options.curve), sketch->curve, message, sizeof message)) {
+        fprintf(stderr, "%s: %s\n", renderProgramName, message);
+        free_sketch(sketch);
+        return failureStatus;
+    }
+    bool drawn = options.output.format != svgPicture || options.videoPath[0] != '\0';
+    status = drawn ? render_drawn(*sketch, options) : render_svg(*sketch, options);
+    free_sketch(sketch);
+    if (status == 0 && !options.quiet && !options.output.toStandardOutput) {
+        print_summary(options);
     }
     return status;
 }

@@ -2,33 +2,45 @@
 //
 // parse_render_options reads argv into RenderOptions and checks every value
 // before anything is drawn or written. A bad value prints one line on stderr,
-// "flowsketch-render: " and a reason that names the option, and gives exit
-// status 2; --help prints the options with their defaults and gives 0. The
-// size limit of the driver is known only once a context is open, so it is
-// checked apart, by check_size_limit, with the same kind of message.
+// "flowsketch-render: " and a reason that names the option (what the user
+// typed with its control characters escaped), and gives exit status 2;
+// --help prints the options with their defaults and --version the line
+// "flowsketch-render VERSION", and both give 0. The output follows the
+// renderers' rule (common/picture_output.h): .png, .ppm or .svg, "-" for
+// standard output, a device or FIFO written in place; --format png|ppm|svg
+// chooses the format of the last two. --curve F traces the Curve field of
+// the formula F in x and y instead of a built-in field (not with --field); a
+// bad formula gets compile_curve's message. The video options get
+// painter-render's checks and messages (check_video_options,
+// common/video_file.h). The size limit of the driver is known only once a
+// context is open, so it is checked apart, by check_size_limit, with the
+// same kind of message.
 #ifndef FLOWSKETCH_RENDER_OPTIONS_H
 #define FLOWSKETCH_RENDER_OPTIONS_H
 
+#include "common/formula.h"
+#include "common/picture_output.h"
+
 const char renderProgramName[] = "flowsketch-render";
 const int maxOutputPath = 4096;  // bytes of the output name, its zero included
+const int defaultVideoEvery = 5; // 500 trajectories in 100 video frames, 3.3 s at 30 fps
 const int usageStatus = 2;       // exit status of a bad option
 const int parsedOptions = -1;    // parse_render_options: go on and render
-
-enum OutputFormat {
-    pngOutput,
-    ppmOutput,
-    svgOutput
-};
+const char curveTextKey[] = "flowsketch-curve";  // PNG text chunk holding the --curve formula
 
 struct RenderOptions {
-    int field;                        // FlowFieldId, 0..8
+    int field;                        // FlowFieldId, 0..8, or curveField with --curve
+    char curve[maxFormulaLength + 1]; // the --curve formula, "" without one
     int trajectories;                 // 1..maxTrajectories
     int width;                        // pixels, 1 up
     int height;
     unsigned int seed;                // initial state of the random source
     char outputPath[maxOutputPath];
-    OutputFormat format;              // from the output name's extension
-    bool quiet;                       // no summary line on stdout
+    PictureOutput output;             // the format, and where it goes
+    char videoPath[maxOutputPath];    // "" for no video, else .mp4, .webm or .gif
+    int videoEvery;                   // a video frame every N traced trajectories
+    int fps;                          // the video's frames a second
+    bool quiet;                       // no summary line on stdout (none with -o - either)
 };
 
 // Fills options from argv. Returns parsedOptions when the program goes on,

@@ -15,36 +15,36 @@ static const char exitLabel[] = "[Esc] Exit";
 
 const char windowTitle[] = "STATIC";
 
-int windowWidth = 800;
-int windowHeight = 800;
-int lastTraceTime = 0;
+// The window's state for the callbacks, which GLUT calls with no argument of
+// the program's.
+static SketchWindow* shown = nullptr;
 
 static void display()
 {
-    draw_sketch();
+    draw_sketch(*shown->sketch);
     glutSwapBuffers();
 }
 
 static void reshape(int w, int h)
 {
-    windowWidth = w;
-    windowHeight = h;
+    shown->width = w;
+    shown->height = h;
     set_sketch_view(w, h);
 }
 
-bool trace_when_due(int now)
+bool trace_when_due(SketchWindow& window, int now)
 {
-    if (now - lastTraceTime < traceInterval) {
+    if (now - window.lastTraceTime < traceInterval) {
         return false;
     }
-    lastTraceTime = now;
-    trace_trajectory();
+    window.lastTraceTime = now;
+    trace_trajectory(*window.sketch);
     return true;
 }
 
 static void idle()
 {
-    if (trace_when_due(glutGet(GLUT_ELAPSED_TIME))) {
+    if (trace_when_due(*shown, glutGet(GLUT_ELAPSED_TIME))) {
         glutPostRedisplay();
     }
 }
@@ -72,19 +72,20 @@ static void menu(int value)
     if (value == exitMenuValue) {
         exit(1);
     }
-    select_flow_field(static_cast<FlowFieldId>(value));
+    select_flow_field(*shown->sketch, static_cast<FlowFieldId>(value));
     glutPostRedisplay();
 }
 
-void open_window()
+void open_window(SketchWindow& window)
 {
+    shown = &window;
     int x = 0;
     int y = 0;
-    centred_window_position(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), windowWidth,
-                            windowHeight, x, y);
+    centred_window_position(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), window.width,
+                            window.height, x, y);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
     glutInitWindowPosition(x, y);
-    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitWindowSize(window.width, window.height);
     glutCreateWindow(windowTitle);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
@@ -94,11 +95,25 @@ void open_window()
     glutMotionFunc(motion);
 }
 
-void create_menus()
+int function_entries(const Sketch& sketch, FunctionEntry entries[maxFunctionEntries])
 {
-    int functionsMenu = glutCreateMenu(menu);
+    int count = 0;
     for (int field = 0; field < flowFieldCount; field++) {
-        glutAddMenuEntry(flowFieldLabels[field], field);
+        entries[count++] = {flowFieldLabels[field], field};
+    }
+    if (formula_compiled(sketch.curve)) {
+        entries[count++] = {curveFieldLabel, curveField};
+    }
+    return count;
+}
+
+void create_menus(const Sketch& sketch)
+{
+    FunctionEntry entries[maxFunctionEntries];
+    const int count = function_entries(sketch, entries);
+    int functionsMenu = glutCreateMenu(menu);
+    for (int i = 0; i < count; i++) {
+        glutAddMenuEntry(entries[i].label, entries[i].value);
     }
     glutCreateMenu(menu);
     glutAddSubMenu(functionsLabel, functionsMenu);
@@ -111,7 +126,7 @@ void init_gl_state()
     set_sketch_gl_state();
 }
 
-void start_trace_clock()
+void start_trace_clock(SketchWindow& window)
 {
-    lastTraceTime = glutGet(GLUT_ELAPSED_TIME);
+    window.lastTraceTime = glutGet(GLUT_ELAPSED_TIME);
 }

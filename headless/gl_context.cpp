@@ -9,36 +9,23 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 static const int maxEglDevices = 16;    // devices asked of EGL_EXT_device_enumeration
 static const int requestedMajor = 2;    // a compatibility context, so immediate mode works
 static const int requestedMinor = 1;
-static const int clipControlMajor = 4;  // glClipControl is core from OpenGL 4.5
-static const int clipControlMinor = 5;
-static const int fboMajor = 3;          // framebuffer objects are core from OpenGL 3.0
-static const int maxPendingErrors = 16;  // earlier GL errors cleared before the framebuffer is made
-static const GLenum depthFormats[] = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24};
 
-static EGLDisplay eglDisplay = EGL_NO_DISPLAY;
-static EGLContext eglContext = EGL_NO_CONTEXT;
-static const char* platformName = "";
-static ClipOrigin clipOrigin = lowerLeftOrigin;
-static int framebufferWidth = 0;
-static int framebufferHeight = 0;
-static GLuint framebuffer = 0;
-static GLuint colourBuffer = 0;
-static GLuint depthBuffer = 0;
+// The calling thread's context and framebuffer.
+static thread_local EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+static thread_local EGLContext eglContext = EGL_NO_CONTEXT;
+static thread_local const char* platformName = "";
+static thread_local Framebuffer framebuffer = {0, 0, 0, 0, 0};
 
-static PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-static PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-static PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-static PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-static PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-static PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-static PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-static PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-static PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-static PFNGLCLIPCONTROLPROC clipControl = nullptr;
+// EGL gives every thread the same display for a platform: it is initialised
+// by the first context opened on it and ended with the last one closed.
+static std::mutex displayMutex;
+static EGLDisplay sharedDisplay = EGL_NO_DISPLAY;
+static int displayUsers = 0;
 
 // EGL error codes and their names, for messages.
 struct EglErrorName {
@@ -75,23 +62,6 @@ static void set_message(GlContextError* error, const char* format, ...)
     va_end(args);
 }
 
-// Whether the blank-separated list holds name as a whole word.
-static bool has_word(const char* list, const char* name)
-{
-    if (list == nullptr) {
-        return false;
-    }
-    size_t length = strlen(name);
-    for (const char* p = strstr(list, name); p != nullptr; p = strstr(p + 1, name)) {
-        bool starts = p == list || p[-1] == ' ';
-        bool ends = p[length] == '\0' || p[length] == ' ';
-        if (starts && ends) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The reason an EGL call failed: its name and the error code's.
 static void egl_failure(GlContextError* error, const char* call)
 {
@@ -101,9 +71,30 @@ static void egl_failure(GlContextError* error, const char* call)
 static void end_display()
 {
     if (eglDisplay != EGL_NO_DISPLAY) {
-        eglTerminate(eglDisplay);
+        std::lock_guard<std::mutex> lock(displayMutex);
+        if (--displayUsers == 0) {
+            eglTerminate(sharedDisplay);
+            sharedDisplay = EGL_NO_DISPLAY;
+        }
     }
     eglDisplay = EGL_NO_DISPLAY;
+}
+
+// Initialises display for the calling thread, or counts one more user of
+// it when another thread has.
+static bool initialise_display(EGLDisplay display)
+{
+    std::lock_guard<std::mutex> lock(displayMutex);
+    if (displayUsers > 0 && sharedDisplay == display) {
+        displayUsers++;
+        return true;
+    }
+    if (displayUsers > 0 || !eglInitialize(display, nullptr, nullptr)) {
+        return false;
+    }
+    sharedDisplay = display;
+    displayUsers = 1;
+    return true;
 }
 
 // On an initialised eglDisplay: a compatibility context with no config,
@@ -113,7 +104,7 @@ static bool make_context_current(GlContextError* error)
     const char* extensions = eglQueryString(eglDisplay, EGL_EXTENSIONS);
     const char* needed[] = {"EGL_KHR_no_config_context", "EGL_KHR_surfaceless_context"};
     for (const char* name : needed) {
-        if (!has_word(extensions, name)) {
+        if (!has_extension(extensions, name)) {
             set_message(error, "no %s", name);
             end_display();
             return false;
@@ -153,18 +144,17 @@ static bool use_display(EGLDisplay display, GlContextError* error)
         egl_failure(error, "eglGetPlatformDisplay");
         return false;
     }
-    eglDisplay = display;
-    if (!eglInitialize(eglDisplay, nullptr, nullptr)) {
+    if (!initialise_display(display)) {
         egl_failure(error, "eglInitialize");
-        eglDisplay = EGL_NO_DISPLAY;
         return false;
     }
+    eglDisplay = display;
     return make_context_current(error);
 }
 
 static bool open_surfaceless(const char* clientExtensions, GlContextError* error)
 {
-    if (!has_word(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+    if (!has_extension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         set_message(error, "no EGL_MESA_platform_surfaceless");
         return false;
     }
@@ -175,7 +165,7 @@ static bool open_surfaceless(const char* clientExtensions, GlContextError* error
 // Each device in turn; the first that gives a current context wins.
 static bool open_device(const char* clientExtensions, GlContextError* error)
 {
-    if (!has_word(clientExtensions, "EGL_EXT_platform_device")) {
+    if (!has_extension(clientExtensions, "EGL_EXT_platform_device")) {
         set_message(error, "no EGL_EXT_platform_device");
         return false;
     }
@@ -205,61 +195,9 @@ static bool open_device(const char* clientExtensions, GlContextError* error)
     return false;
 }
 
-// Major and minor version of the current context, from GL_VERSION.
-static void gl_version(int* major, int* minor)
+static GlFunction egl_lookup(const char* name)
 {
-    *major = 0;
-    *minor = 0;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr || sscanf(version, "%d.%d", major, minor) != 2) {
-        *major = 0;
-        *minor = 0;
-    }
-}
-
-static bool at_least(int major, int minor, int wantMajor, int wantMinor)
-{
-    return major > wantMajor || (major == wantMajor && minor >= wantMinor);
-}
-
-// Points proc at the entry point name. eglGetProcAddress gives a pointer for
-// any gl* name, so the caller checks the version or extension first.
-template <typename Proc>
-static bool look_up(const char* name, Proc& proc, GlContextError* error)
-{
-    proc = reinterpret_cast<Proc>(eglGetProcAddress(name));
-    if (proc == nullptr) {
-        set_message(error, "no %s in this OpenGL", name);
-        return false;
-    }
-    return true;
-}
-
-static bool look_up_entry_points(GlContextError* error)
-{
-    int major = 0;
-    int minor = 0;
-    gl_version(&major, &minor);
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!at_least(major, minor, fboMajor, 0) && !has_word(extensions, "GL_ARB_framebuffer_object")) {
-        set_message(error, "no glGenFramebuffers: OpenGL %d.%d has no framebuffer objects", major, minor);
-        return false;
-    }
-    if (!at_least(major, minor, clipControlMajor, clipControlMinor) &&
-        !has_word(extensions, "GL_ARB_clip_control")) {
-        set_message(error, "no glClipControl: OpenGL %d.%d has no GL_ARB_clip_control", major, minor);
-        return false;
-    }
-    return look_up("glGenFramebuffers", genFramebuffers, error) &&
-           look_up("glDeleteFramebuffers", deleteFramebuffers, error) &&
-           look_up("glBindFramebuffer", bindFramebuffer, error) &&
-           look_up("glGenRenderbuffers", genRenderbuffers, error) &&
-           look_up("glDeleteRenderbuffers", deleteRenderbuffers, error) &&
-           look_up("glBindRenderbuffer", bindRenderbuffer, error) &&
-           look_up("glRenderbufferStorage", renderbufferStorage, error) &&
-           look_up("glFramebufferRenderbuffer", framebufferRenderbuffer, error) &&
-           look_up("glCheckFramebufferStatus", checkFramebufferStatus, error) &&
-           look_up("glClipControl", clipControl, error);
+    return reinterpret_cast<GlFunction>(eglGetProcAddress(name));
 }
 
 bool open_gl_context(EglPlatformChoice choice, GlContextError* error)
@@ -278,7 +216,7 @@ bool open_gl_context(EglPlatformChoice choice, GlContextError* error)
         return false;
     }
     GlContextError lookUp;
-    if (!look_up_entry_points(&lookUp)) {
+    if (!look_up_framebuffer_functions(egl_lookup, lookUp.message, sizeof lookUp.message)) {
         set_message(error, "headless OpenGL on the %s EGL platform: %s", platformName, lookUp.message);
         close_gl_context();
         return false;
@@ -291,102 +229,27 @@ const char* gl_context_platform()
     return platformName;
 }
 
-int max_framebuffer_size()
-{
-    GLint renderbufferSize = 0;
-    GLint viewportDims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportDims);
-    int size = renderbufferSize;
-    size = viewportDims[0] < size ? viewportDims[0] : size;
-    size = viewportDims[1] < size ? viewportDims[1] : size;
-    return size;
-}
-
-static void delete_framebuffer()
-{
-    if (framebuffer != 0) {
-        bindFramebuffer(GL_FRAMEBUFFER, 0);
-        deleteFramebuffers(1, &framebuffer);
-        deleteRenderbuffers(1, &colourBuffer);
-        deleteRenderbuffers(1, &depthBuffer);
-    }
-    framebuffer = 0;
-    colourBuffer = 0;
-    depthBuffer = 0;
-    framebufferWidth = 0;
-    framebufferHeight = 0;
-}
-
-// Gives the bound framebuffer a depth attachment, 32 bits where it can.
-static bool attach_depth(int width, int height)
-{
-    for (GLenum format : depthFormats) {
-        bindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-        renderbufferStorage(GL_RENDERBUFFER, format, width, height);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-        if (glGetError() == GL_NO_ERROR && checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool create_framebuffer(int width, int height, GlContextError* error)
 {
-    delete_framebuffer();
-    int limit = max_framebuffer_size();
-    if (width < 1 || height < 1 || width > limit || height > limit) {
-        set_message(error, "a framebuffer of %d x %d pixels: each side must be 1 to %d", width, height,
-                    limit);
-        return false;
-    }
-    for (int i = 0; i < maxPendingErrors && glGetError() != GL_NO_ERROR; i++) {
-    }
-    genFramebuffers(1, &framebuffer);
-    genRenderbuffers(1, &colourBuffer);
-    genRenderbuffers(1, &depthBuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    bindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    GLenum status = checkFramebufferStatus(GL_FRAMEBUFFER);
-    if (glGetError() != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE || !attach_depth(width, height)) {
-        set_message(error, "a framebuffer of %d x %d pixels is incomplete (status 0x%x)", width, height,
-                    checkFramebufferStatus(GL_FRAMEBUFFER));
-        delete_framebuffer();
-        return false;
-    }
-    bindRenderbuffer(GL_RENDERBUFFER, 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, width, height);
-    framebufferWidth = width;
-    framebufferHeight = height;
-    set_clip_origin(lowerLeftOrigin);
-    return true;
-}
-
-void set_clip_origin(ClipOrigin origin)
-{
-    clipOrigin = origin;
-    clipControl(origin == upperLeftOrigin ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    return make_framebuffer(framebuffer, width, height, error->message, sizeof error->message);
 }
 
 RowOrder read_framebuffer_rgb(unsigned char* pixels)
 {
+    GLint origin = GL_LOWER_LEFT;
+    glGetIntegerv(GL_CLIP_ORIGIN, &origin);
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, framebufferWidth, framebufferHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glReadPixels(0, 0, framebuffer.width, framebuffer.height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return clipOrigin == upperLeftOrigin ? topRowFirst : bottomRowFirst;
+    return origin == GL_UPPER_LEFT ? topRowFirst : bottomRowFirst;
 }
 
 void close_gl_context()
 {
     if (eglContext != EGL_NO_CONTEXT) {
-        delete_framebuffer();
+        delete_framebuffer(framebuffer);
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay, eglContext);
     }
@@ -394,5 +257,4 @@ void close_gl_context()
     end_display();
     eglReleaseThread();
     platformName = "";
-    clipOrigin = lowerLeftOrigin;
 }

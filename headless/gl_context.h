@@ -11,25 +11,19 @@
 // as 1) and whose depth has 32 bits where the driver takes it, else 24, with
 // no stencil: the precision of a GLUT window with GLUT_RGB (| GLUT_DEPTH).
 //
-// Row order and the clip origin. Mesa draws a window upside down in memory and
-// a framebuffer object the right way up, which moves viewport rounding by a
-// fraction of a pixel, so a few hundred edge pixels of a picture differ. With
-// the clip origin upper-left (glClipControl(GL_UPPER_LEFT,
-// GL_NEGATIVE_ONE_TO_ONE)) the framebuffer object is drawn exactly as a
-// window is: same pixels, the picture's top row at memory row 0; polygon
-// winding keeps its sense, so culling and two-sided lighting are unchanged.
-// The pitfall: glRasterPos goes through the flipped transform too, so a
-// raster position at the picture's bottom becomes window row height and
-// glDrawPixels there lands outside the buffer. Switch the origin to
-// lower-left while pixels are drawn: glDrawPixels, glReadPixels and glScissor
-// address memory rows, row 0 first, and do not flip.
+// The framebuffer is common/gl_framebuffer.h's, drawn as a window is (see
+// there for the clip origin and its pitfall).
 //
 // Every function that can fail returns false and puts a one-line reason in
 // the GlContextError (no program name, no newline); the caller prints it.
-// One context per process; every function but open_gl_context needs it open.
+// One context per thread: a renderer opens its one; threads that paint side
+// by side each open their own, current on that thread only, with its own
+// framebuffer. Every function but open_gl_context needs the calling
+// thread's context open.
 #ifndef HEADLESS_GL_CONTEXT_H
 #define HEADLESS_GL_CONTEXT_H
 
+#include "common/gl_framebuffer.h"
 #include "common/image_file.h"
 
 // Which EGL paths open_gl_context may take.
@@ -37,12 +31,6 @@ enum EglPlatformChoice {
     anyEglPlatform,          // surfaceless first, then devices
     surfacelessEglPlatform,  // EGL_MESA_platform_surfaceless only
     deviceEglPlatform        // EGL_EXT_platform_device only
-};
-
-// Where window y = 0 is while drawing: lowerLeftOrigin is OpenGL's default.
-enum ClipOrigin {
-    lowerLeftOrigin,
-    upperLeftOrigin
 };
 
 struct GlContextError {
@@ -59,19 +47,14 @@ bool open_gl_context(EglPlatformChoice choice, GlContextError* error);
 // The path that opened the context: "surfaceless" or "device"; "" when closed.
 const char* gl_context_platform();
 
-// Largest width and height of a framebuffer: the smaller of
-// GL_MAX_RENDERBUFFER_SIZE and GL_MAX_VIEWPORT_DIMS. Callers check a
-// requested size against it before they do any work.
-int max_framebuffer_size();
+// max_framebuffer_size (common/gl_framebuffer.h): callers check a requested
+// size against it before they do any work.
 
 // Makes the framebuffer object of width x height pixels (replacing an earlier
 // one), binds it for drawing and reading, sets the viewport over all of it and
 // the clip origin to lower-left. Fails for a size below 1 or above
 // max_framebuffer_size(), or an incomplete framebuffer.
 bool create_framebuffer(int width, int height, GlContextError* error);
-
-// Sets the clip origin (depth range stays -1..1) for what is drawn next.
-void set_clip_origin(ClipOrigin origin);
 
 // Reads the whole framebuffer as RGB bytes, width * height * 3 of them, rows
 // back to back (GL_PACK_ALIGNMENT 1 while reading; the earlier alignment is

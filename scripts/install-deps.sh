@@ -7,11 +7,12 @@ set -eu
 packages=(
     cmake g++ make
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
-    libspng-dev
+    libspng-dev pkg-config libmuparser-dev
+    libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libavutil-dev
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev
-    xvfb xdotool x11-utils imagemagick
-    emscripten chromium nodejs python3
+    xvfb xdotool x11-utils imagemagick parallel ffmpeg
+    emscripten chromium nodejs python3 dpkg-dev
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,13 @@
 #!/bin/bash
-# Renders the gallery: every painter scene in both styles and every flowsketch
-# field, as small PNGs in docs/gallery/, and prints the README table for them.
+# Renders the gallery as small PNGs in docs/gallery/ and prints the README's
+# tables for them:
+#   - the window's own picture of the face in both styles (the defaults,
+#     pixel for pixel what the window paints);
+#   - every painter scene in both styles, strokes only on the surface
+#     (--surface-only) and framed (--fit);
+#   - the example scene files (examples/*.scene), each with its command;
+#   - every flowsketch field and the example curves (examples/*.curve, one
+#     formula a file, drawn with --curve).
 # Usage: scripts/make-gallery.sh [size]   (default 300 pixels a side)
 # With VP_BUILD_DIR set, the renderers of that build are used as they are.
 set -eu
@@ -20,6 +27,19 @@ rm -f "$out"/*.png
 
 scenes=("Sphere" "Torus" "Two Toroids" "Four Spheres" "Cylinders" "Cowboy" "House" "Blinn" "Chicken" "Face")
 fields=("Circle" "noname1" "Parabola" "noname2" "noname3" "noname4" "Square" "Triangle" "Four Circles")
+curves=("lemniscate" "rose")
+# Each example scene file with the options it is shown with.
+examples=("teddy|--style paint --surface-only --fit"
+          "bracket|--style paint --surface-only --fit --turn 0 250"
+          "gyroid-ball|--style paint --surface-only --fit"
+          "heart|--style paint --surface-only --fit"
+          "saturn|--style paint --surface-only --fit --turn 0 350 --brushes 1000")
+controls="--surface-only --fit"
+
+# The formula of an example curve.
+curve_formula() {
+    cat "$root/examples/$1.curve"
+}
 
 # A file name from a label: "Two Toroids" gives "two-toroids".
 slug() {
@@ -31,27 +51,79 @@ cell() {
     printf '| ![%s](docs/gallery/%s)<br>`%s` ' "$1" "$2" "$3"
 }
 
-echo "== rendering ${#scenes[@]} scenes in two styles and ${#fields[@]} fields at ${size} pixels" >&2
+# Ends a row of a table of columns cells once n cells are in it.
+end_row() {
+    if [ $(($1 % $2)) -eq 0 ]; then
+        echo "|"
+    fi
+}
+
+# Fills the last row of a table of columns cells, n cells given.
+fill_row() {
+    local n=$1
+    while [ $((n % $2)) -ne 0 ]; do
+        printf '| '
+        n=$((n + 1))
+        end_row "$n" "$2"
+    done
+}
+
+echo "== rendering ${#scenes[@]} scenes in two styles twice, ${#examples[@]} scene files," \
+     "${#fields[@]} fields and ${#curves[@]} curves at ${size} pixels" >&2
+for style in ribbon paint; do
+    "$painterRender" --scene Face --style "$style" --size "$size" --quiet \
+        -o "$out/window-face-$style.png" &
+done
 for scene in "${scenes[@]}"; do
     for style in ribbon paint; do
-        "$painterRender" --scene "$scene" --style "$style" --size "$size" --quiet \
+        # shellcheck disable=SC2086
+        "$painterRender" --scene "$scene" --style "$style" $controls --size "$size" --quiet \
             -o "$out/$(slug "$scene")-$style.png" &
     done
+done
+for example in "${examples[@]}"; do
+    name=${example%%|*}
+    # shellcheck disable=SC2086
+    "$painterRender" --scene-file "$root/examples/$name.scene" ${example#*|} --size "$size" \
+        --quiet -o "$out/example-$name.png" &
 done
 for field in "${fields[@]}"; do
     "$flowRender" --field "$field" --size "$size" --quiet -o "$out/flow-$(slug "$field").png" &
 done
+for curve in "${curves[@]}"; do
+    "$flowRender" --curve "$(curve_formula "$curve")" --size "$size" --quiet -o "$out/flow-curve-$curve.png" &
+done
 wait
 
-echo "== README table" >&2
+echo "== README tables" >&2
+echo "| ribbon | paint |"
+echo "|---|---|"
+cell "Face, ribbon, the window's picture" "window-face-ribbon.png" "painter-render --scene Face --size $size"
+cell "Face, paint, the window's picture" "window-face-paint.png" \
+    "painter-render --scene Face --style paint --size $size"
+echo "|"
+echo
 echo "| ribbon | paint |"
 echo "|---|---|"
 for scene in "${scenes[@]}"; do
     s=$(slug "$scene")
-    cell "$scene, ribbon" "$s-ribbon.png" "painter-render --scene \"$scene\" --size $size"
-    cell "$scene, paint" "$s-paint.png" "painter-render --scene \"$scene\" --style paint --size $size"
+    cell "$scene, ribbon" "$s-ribbon.png" "painter-render --scene \"$scene\" $controls --size $size"
+    cell "$scene, paint" "$s-paint.png" \
+        "painter-render --scene \"$scene\" --style paint $controls --size $size"
     echo "|"
 done
+echo
+echo "| | | |"
+echo "|---|---|---|"
+n=0
+for example in "${examples[@]}"; do
+    name=${example%%|*}
+    cell "examples/$name.scene" "example-$name.png" \
+        "painter-render --scene-file examples/$name.scene ${example#*|} --size $size"
+    n=$((n + 1))
+    end_row "$n" 3
+done
+fill_row "$n" 3
 echo
 echo "| | | |"
 echo "|---|---|---|"
@@ -59,8 +131,12 @@ n=0
 for field in "${fields[@]}"; do
     cell "$field" "flow-$(slug "$field").png" "flowsketch-render --field \"$field\" --size $size"
     n=$((n + 1))
-    if [ $((n % 3)) -eq 0 ]; then
-        echo "|"
-    fi
+    end_row "$n" 3
 done
+for curve in "${curves[@]}"; do
+    cell "Curve: $curve" "flow-curve-$curve.png" "flowsketch-render --curve \"$(curve_formula "$curve")\" --size $size"
+    n=$((n + 1))
+    end_row "$n" 3
+done
+fill_row "$n" 3
 du -sh "$out" >&2

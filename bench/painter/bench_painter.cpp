@@ -37,7 +37,6 @@
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "tests/support/glut_window.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -52,26 +51,37 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The painting a benchmark measures, made afresh by start_painting.
+struct BenchPainting {
+    Painting painting;
+    FrameState frame;
+    ViewParams view = defaultViewParams;
+};
+
+BenchPainting* bench = nullptr;
+
 void start_painting(int style, int scene, int count)
 {
-    reset_brushes();
-    paintParams.style = style;
-    paintParams.sceneId = scene;
-    paintParams.brushCount = count;
-    viewParams = defaultViewParams;
-    seed_brushes(true);
+    delete bench;
+    bench = new BenchPainting();
+    PaintParams& params = bench->painting.params;
+    params.style = style;
+    params.sceneId = scene;
+    params.brushCount = count;
+    seed_brushes(bench->painting, true);
 }
 
 int next_slot(int slot)
 {
-    return (slot + 1) % paintParams.ringLength;
+    return (slot + 1) % bench->painting.params.ringLength;
 }
 
 void warm_up_without_drawing()
 {
+    Painting& painting = bench->painting;
     for (int f = 0; f < warmFrames; f++) {
-        update_brushes(currentSlot, next_slot(currentSlot));
-        currentSlot = next_slot(currentSlot);
+        update_brushes(painting, painting.currentSlot, next_slot(painting.currentSlot));
+        painting.currentSlot = next_slot(painting.currentSlot);
     }
 }
 
@@ -86,7 +96,7 @@ double timed_frame()
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    frame_step();
+    frame_step(bench->painting, bench->frame, bench->view);
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -94,7 +104,8 @@ double timed_frame()
 
 int frame_vertices()
 {
-    return paintParams.brushCount * stroke_vertices(paintParams.style);
+    const PaintParams& params = bench->painting.params;
+    return params.brushCount * stroke_vertices(params.style);
 }
 
 // The latest frame's triangles from frameBatch in one glDrawArrays.
@@ -103,7 +114,7 @@ double timed_bare_arrays()
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    emit_bare_arrays(frame_vertices());
+    emit_bare_arrays(bench->frame.batch, bench->view, frame_vertices());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -115,7 +126,7 @@ double timed_bare_immediate()
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    emit_bare_immediate(frame_vertices());
+    emit_bare_immediate(bench->frame.batch, bench->view, frame_vertices());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -144,7 +155,6 @@ double median(std::vector<double>& values)
 void BM_Frame(benchmark::State& state)
 {
     start_frames(state);
-    set_frame_emission(arrayEmission);
     double frame = 0.0;
     double arrays = 0.0;
     double immediate = 0.0;
@@ -178,15 +188,17 @@ void BM_ImmediateFrame(benchmark::State& state)
     double immediate = 0.0;
     std::vector<double> overBare;
     std::vector<double> overStaged;
+    Painting& painting = bench->painting;
+    const int ringLength = painting.params.ringLength;
     for (auto _ : state) {
-        set_frame_emission(immediateEmission);
+        bench->frame.emission = immediateEmission;
         const double t = timed_frame();
         state.SetIterationTime(t);
         // The batch of the reference frame's triangles for the bare run.
-        run_shade_stage((currentSlot + paintParams.ringLength - 1) % paintParams.ringLength,
-                        currentSlot);
+        run_shade_stage(painting, bench->frame, (painting.currentSlot + ringLength - 1) % ringLength,
+                        painting.currentSlot);
         const double i = timed_bare_immediate();
-        set_frame_emission(arrayEmission);
+        bench->frame.emission = arrayEmission;
         const double f = timed_frame();
         reference += t;
         immediate += i;
@@ -203,13 +215,16 @@ void BM_ImmediateFrame(benchmark::State& state)
 
 // One stage with one thread and with the default count in turn, each run
 // from slot cur to nx; advance moves the slots on after each iteration.
-void time_stage(benchmark::State& state, void (*stage)(int, int), bool advance)
+void time_stage(benchmark::State& state, void (*stage)(Painting&, FrameState&, int, int),
+                bool advance)
 {
     start_painting(ribbon, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    paintParams.style = static_cast<int>(state.range(2));
+    Painting& painting = bench->painting;
+    int& currentSlot = painting.currentSlot;
+    painting.params.style = static_cast<int>(state.range(2));
     warm_up_without_drawing();
     if (!advance) {
-        currentSlot = (currentSlot + paintParams.ringLength - 1) % paintParams.ringLength;
+        currentSlot = (currentSlot + painting.params.ringLength - 1) % painting.params.ringLength;
     }
     const int threads = state.range(3) > 0 ? static_cast<int>(state.range(3)) : defaultThreads;
     double sequential = 0.0;
@@ -218,11 +233,11 @@ void time_stage(benchmark::State& state, void (*stage)(int, int), bool advance)
         const int nx = next_slot(currentSlot);
         set_frame_threads(1);
         Clock::time_point t0 = Clock::now();
-        stage(currentSlot, nx);
+        stage(painting, bench->frame, currentSlot, nx);
         const double s = seconds_since(t0);
         set_frame_threads(threads);
         t0 = Clock::now();
-        stage(currentSlot, nx);
+        stage(painting, bench->frame, currentSlot, nx);
         const double p = seconds_since(t0);
         state.SetIterationTime(p);
         sequential += s;
@@ -255,12 +270,13 @@ void BM_UpdatePass(benchmark::State& state)
 {
     start_painting(ribbon, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     warm_up_without_drawing();
+    Painting& painting = bench->painting;
     for (auto _ : state) {
-        update_brushes(currentSlot, next_slot(currentSlot));
-        currentSlot = next_slot(currentSlot);
+        update_brushes(painting, painting.currentSlot, next_slot(painting.currentSlot));
+        painting.currentSlot = next_slot(painting.currentSlot);
         benchmark::ClobberMemory();
     }
-    state.counters["brushes"] = static_cast<double>(paintParams.brushCount);
+    state.counters["brushes"] = static_cast<double>(painting.params.brushCount);
 }
 
 // The face scene at full capacity with the default threads, with one and
@@ -322,7 +338,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     glutInit(&argc, argv);
     create_plain_window("bench_painter", width, height);
-    init_gl_state();
+    init_gl_state(defaultViewParams);
     glViewport(0, 0, width, height);
     defaultThreads = frame_threads();
     if (freopen("/dev/null", "w", stdout) == nullptr) {

@@ -8,28 +8,40 @@
 // immediate-mode reference). Counters: frame_over_arrays,
 // frame_over_immediate. Each timed piece ends with glFinish. Style 1 is
 // ribbon, 0 paint.
+//
+// SceneFileFrame/style: one painting frame of two sessions of 4000 brushes
+// at 800 x 800, taken in turn in the same iterations: the sphere of radius
+// 0.6 from a scene file as the formula row "expression "x^2+y^2+z^2-0.36""
+// and as the row "sphere centre 0 0 0 radius 0.6". Counters: formula_ms,
+// row_ms and formula_over_row (total over total), with the median of the
+// ratios within each iteration (formula_over_row_med).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bare_emission.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
+#include "painter/scenes/scene_file.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/canvas.h"
 #include "painter/session/session.h"
-#include "tests/support/painter_state.h"
+#include "tests/support/sessions.h"
 
 namespace {
 
@@ -54,7 +66,48 @@ void upper_left()
     set_clip_origin(upperLeftOrigin);
 }
 
-// The renderer's set-up at size x size, then the settling frames.
+// The run's session, as painter-render makes it.
+SessionPtr session;
+
+// A session as painter-render sets one up at size x size, on the face or,
+// given its text, on a scene file, painted through the settling frames.
+SessionPtr settled_session(int style, int size, const char* sceneText)
+{
+    SessionPtr made = new_session();
+    Session& s = *made;
+    s.view.canvasWidth = size;
+    s.view.canvasHeight = size;
+    s.canvas.rowOrder = topRowFirst;
+    s.hooks.begin_canvas_pixels = lower_left;
+    s.hooks.end_canvas_pixels = upper_left;
+    if (!begin_session(s, RecipeHeader{size, size, brushCount, 1})) {
+        return nullptr;
+    }
+    if (sceneText != nullptr) {
+        std::unique_ptr<SceneText> scene(new SceneText);
+        snprintf(scene->name, sizeof scene->name, "bench.scene");
+        scene->length = strlen(sceneText);
+        memcpy(scene->text, sceneText, scene->length);
+        char message[maxSceneMessage];
+        if (!session_use_scene(s, *scene, message, sizeof message)) {
+            fprintf(stderr, "%s\n", message);
+            return nullptr;
+        }
+    }
+    set_clip_origin(upperLeftOrigin);
+    init_gl_state(s.view);
+    set_canvas_viewport(s.view);
+    session_menu(s, sceneText != nullptr ? sceneFileSceneId : faceSceneId);
+    session_menu(s, style == ribbon ? ribbonCommand : paintCommand);
+    session_resume(s);
+    for (int f = 0; f < settleFrames; f++) {
+        session_display(s);
+    }
+    glFinish();
+    return made;
+}
+
+// The renderer's framebuffer at size x size and the run's session on it.
 bool start_render(int style, int size)
 {
     GlContextError error;
@@ -62,38 +115,20 @@ bool start_render(int style, int size)
         fprintf(stderr, "%s\n", error.message);
         return false;
     }
-    reset_session_state();
-    memset(brushes, 0, sizeof brushes);
-    viewParams.canvasWidth = size;
-    viewParams.canvasHeight = size;
-    canvasRowOrder = topRowFirst;
-    sessionHooks.begin_canvas_pixels = lower_left;
-    sessionHooks.end_canvas_pixels = upper_left;
-    if (!begin_session(RecipeHeader{size, size, brushCount, 1})) {
-        return false;
-    }
-    set_clip_origin(upperLeftOrigin);
-    init_gl_state();
-    set_canvas_viewport();
-    session_menu(12);  // Face
-    session_menu(style == ribbon ? ribbonCommand : paintCommand);
-    session_resume();
-    for (int f = 0; f < settleFrames; f++) {
-        session_display();
-    }
-    glFinish();
-    return true;
+    session = settled_session(style, size, nullptr);
+    return session != nullptr;
 }
 
 int batch_vertices()
 {
-    return paintParams.brushCount * stroke_vertices(paintParams.style);
+    const PaintParams& params = session->painting.params;
+    return params.brushCount * stroke_vertices(params.style);
 }
 
 double bare_arrays()
 {
     const Clock::time_point start = Clock::now();
-    emit_bare_arrays(batch_vertices());
+    emit_bare_arrays(session->frame.batch, session->view, batch_vertices());
     glFinish();
     return seconds_since(start);
 }
@@ -101,7 +136,7 @@ double bare_arrays()
 double bare_immediate()
 {
     const Clock::time_point start = Clock::now();
-    emit_bare_immediate(batch_vertices());
+    emit_bare_immediate(session->frame.batch, session->view, batch_vertices());
     glFinish();
     return seconds_since(start);
 }
@@ -119,7 +154,7 @@ void BM_RenderFrame(benchmark::State& state)
     double immediateTime = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        session_display();
+        session_display(*session);
         glFinish();
         frameTime += seconds_since(start);
         arraysTime += bare_arrays();
@@ -132,6 +167,56 @@ void BM_RenderFrame(benchmark::State& state)
     state.counters["frame_over_arrays"] = frameTime / arraysTime;
     state.counters["frame_over_immediate"] = frameTime / immediateTime;
 }
+
+double timed_frame(Session& s)
+{
+    const Clock::time_point start = Clock::now();
+    session_display(s);
+    glFinish();
+    return seconds_since(start);
+}
+
+void BM_SceneFileFrame(benchmark::State& state)
+{
+    const int style = static_cast<int>(state.range(0));
+    const int size = 800;
+    GlContextError error;
+    if (!create_framebuffer(size, size, &error)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    SessionPtr formula =
+        settled_session(style, size, "painter-scene 1\nexpression \"x^2+y^2+z^2-0.36\"\n");
+    SessionPtr row =
+        settled_session(style, size, "painter-scene 1\nsphere centre 0 0 0 radius 0.6\n");
+    if (formula == nullptr || row == nullptr) {
+        state.SkipWithError("no session");
+        return;
+    }
+    double formulaTime = 0.0;
+    double rowTime = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double f = timed_frame(*formula);
+        const double r = timed_frame(*row);
+        formulaTime += f;
+        rowTime += r;
+        ratios.push_back(f / r);
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["formula_ms"] = 1000.0 * formulaTime / n;
+    state.counters["row_ms"] = 1000.0 * rowTime / n;
+    state.counters["formula_over_row"] = formulaTime / rowTime;
+    state.counters["formula_over_row_med"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+BENCHMARK(BM_SceneFileFrame)
+    ->Arg(paint)
+    ->Arg(ribbon)
+    ->ArgNames({"style"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_RenderFrame)
     ->Args({paint, 800})
@@ -168,6 +253,7 @@ int main(int argc, char** argv)
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    session.reset();
     close_gl_context();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "painter/app/shell.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/canvas.h"
 
 static void add_entry(const char* label, int value, void*)
@@ -16,11 +17,19 @@ static void add_entry(const char* label, int value, void*)
 
 void create_menus()
 {
+    const Session& session = window_session();
     int ids[subMenuCount];
     for (int i = 0; i < subMenuCount; i++) {
-        ids[subMenuCreationOrder[i].place] = glutCreateMenu(menu_command);
-        for_each_menu_entry(subMenuCreationOrder[i].place, add_entry, nullptr);
+        const MenuPlace place = subMenuCreationOrder[i].place;
+        ids[place] = glutCreateMenu(menu_command);
+        for_each_menu_entry(place, add_entry, nullptr);
+        if (place == scenesMenu && session.painting.sceneFile != nullptr) {
+            char label[maxSceneName + 16];
+            scene_file_label(session.painting.sceneFile->source.name, label, sizeof label);
+            glutAddMenuEntry(label, sceneFileSceneId);
+        }
     }
+    AppState& appState = window_session().appState;
     appState.mainMenu = glutCreateMenu(menu_command);
     for (int place = 0; place < subMenuCount; place++) {
         glutAddSubMenu(sub_menu_label(static_cast<MenuPlace>(place)), ids[place]);
@@ -30,31 +39,29 @@ void create_menus()
     apply_menu_attachment();
 }
 
-// The picture, then the recipe that makes it again.
-static void save_image()
+// The picture and the recipe that makes it again, as a pair; a session
+// too long to record saves the picture alone.
+static void save_image(Session& session)
 {
-    save_canvas();
-    if (!recording_complete()) {
+    const bool complete = recording_complete(session);
+    if (!complete) {
         fprintf(stderr, "painter: cannot save %s: the session has more than %d events\n",
                 recipeFileName, maxRecipeEvents);
-        return;
     }
-    FileError error;
-    if (!save_recipe(recipeFileName, canvas_recipe(), &error)) {
-        fprintf(stderr, "painter: cannot save %s: %s\n", recipeFileName, error.reason);
-    }
+    save_canvas_and_recipe(session.canvas, complete ? &canvas_recipe(session) : nullptr);
 }
 
 void menu_command(int value)
 {
+    Session& session = window_session();
     begin_menu_callback();
-    const CommandOutcome outcome = session_menu(value);
+    const CommandOutcome outcome = session_menu(session, value);
     end_menu_callback();
     if (outcome == commandExit) {
         exit(1);
     }
     if (outcome == commandSave) {
-        save_image();
+        save_image(session);
     }
     glutPostRedisplay();
 }

@@ -5,12 +5,14 @@
 
 #include "painter/session/commands.h"
 
-// Builds the tree, records appState.mainMenu and attaches it to the right
-// button. Needs the window.
+// Builds the tree, records the window session's appState.mainMenu and
+// attaches it to the right button; a session with a scene file gets its
+// entry at the end of the Scenes menu. Needs the window.
 void create_menus();
 
-// The GLUT callback of every menu: runs the command; "Save Image" writes the
-// canvas, "[Esc] Exit" ends the process with status 1.
+// The GLUT callback of every menu: runs the command on the window session;
+// "Save Image" writes the canvas, "[Esc] Exit" ends the process with
+// status 1.
 void menu_command(int value);
 
 #endif

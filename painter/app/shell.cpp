@@ -3,33 +3,76 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "common/gl_framebuffer.h"
 #include "common/window_place.h"
-#include "painter/render/view.h"
 
 static const unsigned char escapeKey = 27;
 static const unsigned char spaceKey = 32;
+static const int replaySliceMs = 30;  // replay painted between two showings
+static const float progressColour[3] = {0.2f, 0.2f, 0.2f};  // not the prompt's black
+static const int maxShownTexts = 4;
+static const int maxShownText = 96;
 
 const char windowTitle[] = "VOLUME PAINTING  (Press <SPACE> to start/pause)";
 
+// Text the latest display drew, shown over the picture.
+struct ShownText {
+    int x;
+    int y;
+    float colour[4];
+    char text[maxShownText];
+};
+
+// The recipe the window replays at its first displays.
+struct WindowReplay {
+    const Recipe* recipe;  // null when none is pending or going on
+    ReplayPosition position;
+    long framesDone;
+    long frames;
+};
+
+// The window session: the one pointer the callbacks reach it through.
+static Session* windowSession = nullptr;
+// What the session draws into; the window only shows it.
+static Framebuffer picture = {0, 0, 0, 0, 0};
+static ShownText shownTexts[maxShownTexts];
+static int shownTextCount = 0;
+static bool windowClearPending = true;  // the window around the picture is cleared once
+static int lastShownMs = -1;             // GLUT time of the latest showing while painting
+static WindowReplay replay = {nullptr, {0, 0}, 0, 0};
 // True while GLUT runs a menu callback: attachment changes wait until then.
 static bool inMenuCallback = false;
 // What the right button really has, as far as this code has told GLUT.
 static bool menuReallyAttached = false;
 
+Session& window_session()
+{
+    return *windowSession;
+}
+
+bool replaying()
+{
+    return replay.recipe != nullptr;
+}
+
+// The menu stays away while a recipe replays.
 void apply_menu_attachment()
 {
-    if (inMenuCallback || appState.menuAttached == menuReallyAttached) {
+    const AppState& appState = windowSession->appState;
+    const bool wanted = appState.menuAttached && !replaying();
+    if (inMenuCallback || wanted == menuReallyAttached) {
         return;
     }
-    if (appState.menuAttached) {
+    if (wanted) {
         glutSetMenu(appState.mainMenu);
         glutAttachMenu(GLUT_RIGHT_BUTTON);
     } else {
         glutDetachMenu(GLUT_RIGHT_BUTTON);
     }
-    menuReallyAttached = appState.menuAttached;
+    menuReallyAttached = wanted;
 }
 
 void begin_menu_callback()
@@ -42,64 +85,187 @@ void end_menu_callback()
     inMenuCallback = false;
 }
 
-static void bitmap_text(int x, int y, const char* text)
+static void add_text(int x, int y, const float colour[4], const char* text)
 {
-    glRasterPos2f(static_cast<float>(x), static_cast<float>(y));
-    for (const char* c = text; *c != '\0'; c++) {
+    if (shownTextCount == maxShownTexts) {
+        return;
+    }
+    ShownText& shown = shownTexts[shownTextCount++];
+    shown.x = x;
+    shown.y = y;
+    for (int k = 0; k < 4; k++) {
+        shown.colour[k] = colour[k];
+    }
+    snprintf(shown.text, sizeof shown.text, "%s", text);
+}
+
+// The session's text, kept with its colour for the showing.
+static void collect_text(int x, int y, const char* text)
+{
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    add_text(x, y, colour, text);
+}
+
+static void bitmap_text(const ShownText& shown)
+{
+    glColor4fv(shown.colour);
+    glRasterPos2f(static_cast<float>(shown.x), static_cast<float>(shown.y));
+    for (const char* c = shown.text; *c != '\0'; c++) {
         glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
     }
 }
 
-void open_window()
+// The canvas's pixels are drawn with the lower-left origin (see
+// common/gl_framebuffer.h).
+static void canvas_pixels_lower_left()
 {
+    set_clip_origin(lowerLeftOrigin);
+}
+
+static void canvas_pixels_upper_left()
+{
+    set_clip_origin(upperLeftOrigin);
+}
+
+// Shows the picture in the window, the text over it, and goes back to
+// drawing into the picture.
+static void show_picture(const ViewParams& view)
+{
+    bind_window_framebuffer();
+    set_clip_origin(lowerLeftOrigin);
+    if (windowClearPending) {
+        glClearColor(view.background[0], view.background[1], view.background[2], 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        windowClearPending = false;
+    }
+    show_framebuffer(picture);
+    bind_window_framebuffer();
+    begin_overlay(view);
+    for (int i = 0; i < shownTextCount; i++) {
+        bitmap_text(shownTexts[i]);
+    }
+    end_overlay();
+    glFlush();
+    bind_framebuffer(picture);
+    set_clip_origin(upperLeftOrigin);
+}
+
+void set_window_session(Session& session)
+{
+    session.hooks.draw_text = collect_text;
+    session.hooks.begin_canvas_pixels = canvas_pixels_lower_left;
+    session.hooks.end_canvas_pixels = canvas_pixels_upper_left;
+    session.canvas.rowOrder = topRowFirst;
+    windowSession = &session;
+    lastShownMs = -1;  // a new session's first frame is shown
+}
+
+static GlFunction glut_lookup(const char* name)
+{
+    return glutGetProcAddress(name);
+}
+
+bool open_window(Session& session)
+{
+    set_window_session(session);
+    const ViewParams& view = session.view;
     int x = 0;
     int y = 0;
     centred_window_position(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT),
-                            viewParams.canvasWidth, viewParams.canvasHeight, x, y);
+                            view.canvasWidth, view.canvasHeight, x, y);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
     glutInitWindowPosition(x, y);
-    glutInitWindowSize(viewParams.canvasWidth, viewParams.canvasHeight);
+    glutInitWindowSize(view.canvasWidth, view.canvasHeight);
     glutCreateWindow(windowTitle);
+    char message[512];
+    if (!look_up_framebuffer_functions(glut_lookup, message, sizeof message) ||
+        !make_framebuffer(picture, view.canvasWidth, view.canvasHeight, message,
+                          sizeof message)) {
+        fprintf(stderr, "painter: %s\n", message);
+        return false;
+    }
+    set_clip_origin(upperLeftOrigin);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutIdleFunc(idle);
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
-    sessionHooks.draw_text = bitmap_text;
+    return true;
 }
-
-// The recipe the first display replays, or null.
-static const Recipe* pendingReplay = nullptr;
 
 void replay_when_shown(const Recipe& recipe)
 {
-    pendingReplay = &recipe;
+    replay = WindowReplay{&recipe, replayStart, 0, recipe_frames(recipe)};
+}
+
+// Replays for a slice of time, then shows how far it got; at the end,
+// pauses on the recipe's canvas.
+static void replay_slice(Session& session)
+{
+    const int start = glutGet(GLUT_ELAPSED_TIME);
+    bool going = true;
+    while (going && glutGet(GLUT_ELAPSED_TIME) - start < replaySliceMs) {
+        going = replay_next(session, *replay.recipe, replay.position);
+        replay.framesDone += going ? 1 : 0;
+    }
+    if (going) {
+        char text[maxShownText];
+        snprintf(text, sizeof text, "Replaying recipe: %ld of %ld frames", replay.framesDone,
+                 replay.frames);
+        const float colour[4] = {progressColour[0], progressColour[1], progressColour[2], 1.0f};
+        add_text(20, 30, colour, text);
+        return;
+    }
+    replay.recipe = nullptr;
+    session_pause(session);
+    session_display(session);
+}
+
+// While painting the picture is shown at most every showIntervalMs.
+static bool show_due(const Session& session)
+{
+    if (current_view_mode(session) != paintingView) {
+        lastShownMs = -1;
+        return true;
+    }
+    const int now = glutGet(GLUT_ELAPSED_TIME);
+    if (lastShownMs >= 0 && now - lastShownMs < showIntervalMs) {
+        return false;
+    }
+    lastShownMs = now;
+    return true;
 }
 
 void display()
 {
-    if (pendingReplay != nullptr) {
-        const Recipe* recipe = pendingReplay;
-        pendingReplay = nullptr;
-        replay_events(*recipe, nullptr, nullptr);
-        session_pause();
+    Session& session = *windowSession;
+    shownTextCount = 0;
+    if (replaying()) {
+        replay_slice(session);
+    } else {
+        session_display(session);
     }
     apply_menu_attachment();
-    session_display();
+    if (replaying() || show_due(session)) {
+        show_picture(session.view);
+    }
 }
 
-// The size GLUT passes is ignored: the viewport stays the canvas size.
-void reshape(int w, int h)
+// The size GLUT passes is ignored: the picture keeps the canvas's size, and
+// the window around it is cleared once.
+void reshape(int, int)
 {
-    set_canvas_viewport();
-    session_resized(w, h);
+    windowClearPending = true;
+    set_canvas_viewport(windowSession->view);
+    glutPostRedisplay();
 }
 
 void idle()
 {
     apply_menu_attachment();
-    if (!appState.paused) {
+    if (replaying() || !windowSession->appState.paused) {
         glutPostRedisplay();
     }
 }
@@ -109,8 +275,8 @@ void keyboard(unsigned char key, int, int)
     if (key == escapeKey) {
         exit(0);
     }
-    if (key == spaceKey) {
-        session_toggle_pause();
+    if (key == spaceKey && !replaying()) {
+        session_toggle_pause(*windowSession);
         apply_menu_attachment();
     }
     glutPostRedisplay();
@@ -118,8 +284,13 @@ void keyboard(unsigned char key, int, int)
 
 void mouse(int button, int state, int x, int y)
 {
+    Session& session = *windowSession;
+    AppState& appState = session.appState;
+    if (replaying()) {
+        return;
+    }
     if (state == GLUT_DOWN && appState.rotateMode && button == GLUT_RIGHT_BUTTON) {
-        session_leave_rotate();
+        session_leave_rotate(session);
         apply_menu_attachment();
     }
     appState.lastButton = button;
@@ -131,8 +302,13 @@ void mouse(int button, int state, int x, int y)
 // One pixel of left drag turns the view by a tenth of a degree.
 void motion(int x, int y)
 {
+    Session& session = *windowSession;
+    AppState& appState = session.appState;
+    if (replaying()) {
+        return;
+    }
     if (appState.lastButton == GLUT_LEFT_BUTTON) {
-        session_turn(x - appState.lastX, y - appState.lastY);
+        session_turn(session, x - appState.lastX, y - appState.lastY);
     }
     appState.lastX = x;
     appState.lastY = y;

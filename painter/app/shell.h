@@ -1,10 +1,21 @@
 // The painter's window: the GLUT front end of the painting session.
 //
-// Every GLUT callback translates its event into session calls
+// The window paints one session, the window session: GLUT's callbacks reach
+// it through the one pointer this front end keeps, which nothing below the
+// front end knows. Every callback translates its event into session calls
 // (painter/session/session.h) and then makes the right button's menu match
 // appState.menuAttached. Keys: Esc ends the process with status 0, space
 // pauses and resumes. In the rotate view a left drag turns the view and a
 // right press leaves it; elsewhere the mouse only records its position.
+//
+// The session draws into the window's picture, a framebuffer of the
+// canvas's size (common/gl_framebuffer.h) drawn exactly as the renderer
+// draws its own, and every display shows the picture in the window, at its
+// lower-left corner, with the session's text over it. The window's own
+// buffers only show: a resized window neither cuts nor loses any of the
+// painting, and painting goes on as if nothing happened. While painting,
+// the picture is shown at most every showIntervalMs; every other view shows
+// at once.
 #ifndef PAINTER_APP_SHELL_H
 #define PAINTER_APP_SHELL_H
 
@@ -12,14 +23,27 @@
 
 extern const char windowTitle[];
 
-// Creates the window at the canvas size, centred, and registers the
-// callbacks; lends the session GLUT's bitmap text.
-void open_window();
+// Least time between two showings of the picture while painting.
+const int showIntervalMs = 15;
 
-// Replays recipe at the first display, once the window is on the screen
-// (pixels read back from a window not shown are undefined), and leaves the
-// session paused with the recipe's canvas shown.
+// Creates the window at the session's canvas size, centred, registers the
+// callbacks and makes the window's picture, into which session is drawn from
+// then on; makes session the window session. False, with one line on
+// standard error, when this OpenGL has no framebuffer objects.
+bool open_window(Session& session);
+
+// Makes session (of the picture's size) the one the callbacks drive from now
+// on, drawn into the window's picture, with the window's text.
+void set_window_session(Session& session);
+Session& window_session();
+
+// Replays recipe once the window is on the screen, a slice of frames a
+// display, with its progress in the prompt's place ("Replaying recipe: 1031
+// of 1468 frames"); the input waits meanwhile (Esc still quits). Then the
+// session is paused with the recipe's canvas shown.
 void replay_when_shown(const Recipe& recipe);
+// True while that replay goes on.
+bool replaying();
 
 void display();
 void reshape(int w, int h);

@@ -2,9 +2,11 @@
 // current scene, with no OpenGL.
 //
 // A brush's step reads slot cur of its rings and writes slot nx, its
-// orientation and its colour, and in ribbon style its stroke corners in
-// ribbonCorners (brush.h). Nothing here touches currentSlot. Each brush takes
-// four random_signed values: jitter x, y, z, then its width step.
+// orientation and its colour, whether the step is hidden (surfaceOnly and
+// the brush at slot cur farther from the surface than surfaceTolerance), and
+// in ribbon style its stroke corners in the painting's ribbonCorners
+// (brush.h), of no width for a hidden step. Nothing here touches currentSlot. Each
+// brush takes four random_signed values: jitter x, y, z, then its width step.
 //
 // The sample colour starts at fillColour for the first brush and is handed
 // from scene call to scene call. For a scene whose colour is a function of
@@ -18,6 +20,7 @@
 #include "common/vec3.h"
 #include "painter/brush/brush.h"
 #include "painter/field/field.h"
+#include "painter/scenes/scene_file.h"
 
 // Sample colour the update stage starts every frame with.
 const Rgba fillColour = {0.95f, 0.95f, 0.95f, 0.5f};
@@ -29,24 +32,26 @@ struct UpdateDraws {
 };
 
 // The sequential update pass: brushes 0 .. brushCount - 1 in index order,
-// each drawing its four numbers as it goes, over the scene of sceneId.
-void update_brushes(int cur, int nx);
+// each drawing its four numbers from the painting's source as it goes, over
+// the painting's scene (painting_scene) on formula lane 0.
+void update_brushes(Painting& painting, int cur, int nx);
 
-// Draws the numbers of count brushes from the random source into draws[0]
-// .. draws[count - 1], in the order update_brushes draws them; a frame's
+// Draws the numbers of count brushes from random into draws[0] ..
+// draws[count - 1], in the order update_brushes draws them; a frame's
 // numbers may be drawn in several calls, brush range after brush range.
-void draw_update_numbers(UpdateDraws draws[], int count);
+void draw_update_numbers(RandomSource& random, UpdateDraws draws[], int count);
 
 // Advances brushes first .. last - 1 in index order from numbers drawn
 // beforehand (draws[i] for brush i), the sample colour starting at
-// fillColour at brush first. Reads paintParams; writes only those brushes and
-// their ribbon corners, so disjoint ranges may run at the same time.
-void update_brush_range(int first, int last, int cur, int nx, SceneFunction scene,
-                        const UpdateDraws draws[]);
+// fillColour at brush first. Reads the painting's parameters; writes only
+// those brushes and their ribbon corners, so disjoint ranges of one painting
+// may run at the same time.
+void update_brush_range(Painting& painting, int first, int last, int cur, int nx,
+                        const SceneSampler& scene, const UpdateDraws draws[]);
 
-// True for the catalogue's scenes: each writes its colour components from
-// the position alone and leaves the others as they came, so the colour it
-// hands on never depends on the colour it was handed.
-bool scene_colour_from_position(SceneFunction scene);
+// True for the catalogue's scenes and for every definition: each writes its
+// colour components from the position alone and leaves the others as they
+// came, so the colour it hands on never depends on the colour it was handed.
+bool scene_colour_from_position(const SceneSampler& scene);
 
 #endif

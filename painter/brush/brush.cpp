@@ -12,19 +12,14 @@ static const float minLength = 0.00001f;
 // 1/32767 rounded to a 32-bit float.
 static const float randomScale = 1.0f / 32767.0f;
 
-BrushArray brushes;
-int currentSlot = 0;
-PaintParams paintParams = defaultPaintParams;
-RibbonCorners ribbonCorners;
-
-float random_unit()
+float random_unit(RandomSource& random)
 {
-    return static_cast<float>(next_random()) * randomScale;
+    return static_cast<float>(next_random(random)) * randomScale;
 }
 
-float random_signed()
+float random_signed(RandomSource& random)
 {
-    return 2.0f * random_unit() - 1.0f;
+    return 2.0f * random_unit(random) - 1.0f;
 }
 
 void report_short_length(float length)
@@ -51,6 +46,14 @@ float normalize3(Vec3& v)
         return minLength;
     }
     return length;
+}
+
+float surface_distance(float value, const Vec3& gradient)
+{
+    const float length = std::sqrt(gradient.x * gradient.x + gradient.y * gradient.y +
+                                   gradient.z * gradient.z);
+    const float distance = std::fabs(value) / length;
+    return distance == distance ? distance : INFINITY;
 }
 
 float dot3(const Vec3& a, const Vec3& b)

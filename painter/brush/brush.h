@@ -3,19 +3,27 @@
 // ribbon corners the update stage (advance.h) leaves for the strokes.
 //
 // A brush is one painting particle. It keeps history rings of its recent
-// samples (position, width, up, side, normal); all brushes share one history
-// counter, currentSlot, which holds every brush's latest drawn sample. The
-// next slot is (currentSlot + 1) mod ringLength. The normal, side and up of a
-// slot are worked out at the start of the step that produced the slot (at the
-// previous slot's position); its position and width are the step's result.
+// samples (position, width, up, side, normal); all brushes of a painting
+// share one history counter, currentSlot, which holds every brush's latest
+// drawn sample. The next slot is (currentSlot + 1) mod ringLength. The normal,
+// side and up of a slot are worked out at the start of the step that
+// produced the slot (at the previous slot's position); its position and
+// width are the step's result.
 //
-// All state here is process-wide and static: brushes, currentSlot,
-// paintParams and ribbonCorners live for the whole run. Only the menu
-// commands change the parameters after start-up.
+// A Painting is everything one painting's brushes are: the records, the
+// shared slot, the parameters, the random source they draw from and the
+// ribbon corners of the latest update. It is a value of about 13 MB: a new
+// one has every ring slot zero, slot 0 current, the default parameters and
+// the random source at 1, as a fresh window process has them, and no scene
+// file. Only the menu commands change the parameters.
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 
+#include <memory>
+
+#include "common/random.h"
 #include "common/vec3.h"
+#include "painter/scenes/scene_file.h"
 
 const int maxBrushes = 4000;   // capacity of the brush array
 const int maxRingLength = 60;  // capacity of every history ring
@@ -50,12 +58,22 @@ struct PaintParams {
     float stepLength;         // gain of the step along the surface
     float opacity;            // alpha of every stroke vertex
     int mosaic;               // 1: ribbon strokes get zero normals at their new end
+    int surfaceOnly;          // 1: a step is drawn only from a brush on the surface
+    float surfaceTolerance;   // how near, in scene units (surface_distance)
 };
 
-// The compiled-in defaults.
+// The compiled-in defaults: every step drawn, as the window draws them.
 constexpr PaintParams defaultPaintParams = {
-    100, 8, 1, ribbon, 0.5f, 0.025f, 0.0f, 0.001f, 0.2f, 0.02f, 1.0f, 0
+    100, 8, 1, ribbon, 0.5f, 0.025f, 0.0f, 0.001f, 0.2f, 0.02f, 1.0f, 0, 0, 0.01f
 };
+
+// How far a point with field value and gradient lies from the zero
+// surface, to first order: |value| / |gradient|. The fields' gradients are
+// their own multiples of the true one (half of it for the quadratic
+// primitives), so this may read up to twice the distance; it is never less
+// than the first-order distance for those. Infinite where the gradient is
+// zero off the surface, and for a value or gradient that is not a number.
+float surface_distance(float value, const Vec3& gradient);
 
 typedef Brush BrushArray[maxBrushes];
 
@@ -71,15 +89,33 @@ struct RibbonCorners {
     Vec3 normals[maxBrushes][4];
 };
 
-extern BrushArray brushes;     // zero-filled at start; first brushCount in use
-extern int currentSlot;        // slot of every brush's latest drawn sample
-extern PaintParams paintParams;
-extern RibbonCorners ribbonCorners;
+// Made with new (std::make_unique<Painting>()): too large for the stack.
+// The three arrays have no initialisers of their own: a value-initialised
+// Painting (make_unique<Painting>(), new Painting()) has them zero, and a
+// session's has them zero because its storage comes zeroed (session.h),
+// so that the pages a painting never uses are never touched.
+struct Painting {
+    BrushArray brushes;                 // the first params.brushCount in use
+    int currentSlot = 0;                // slot of every brush's latest drawn sample
+    PaintParams params = defaultPaintParams;
+    RandomSource random = startRandom;  // every draw of the painting comes from here
+    RibbonCorners ribbonCorners;        // the latest update's ribbon strokes
+    bool hidden[maxBrushes];            // the latest step is not drawn (surfaceOnly)
+    // The scene file the painting was given, painted while params.sceneId
+    // is sceneFileSceneId (painter/scenes/scenes.h); null for none.
+    std::unique_ptr<LoadedScene> sceneFile;
+};
 
-// next_random() * (1/32767 as a float): a float in [0, 1], both ends reachable.
-float random_unit();
-// 2 * random_unit() - 1: a float in [-1, 1].
-float random_signed();
+// What the painting's update samples on one formula lane: its scene file's
+// definition while that is its scene, else the catalogue scene of its
+// number.
+SceneSampler painting_scene(const Painting& painting, int lane);
+
+// next_random(random) * (1/32767 as a float): a float in [0, 1], both ends
+// reachable.
+float random_unit(RandomSource& random);
+// 2 * random_unit(random) - 1: a float in [-1, 1].
+float random_signed(RandomSource& random);
 
 // Divides v in place by its length and returns the divisor. A length below
 // 0.00001 (or not a number) prints "sqrt=%f \n" and divides by 0.00001.
@@ -93,8 +129,9 @@ float dot3(const Vec3& a, const Vec3& b);
 
 // Gives every brush in use a fresh orientation ((0, 0, 1) when random is
 // false), tint, first position and first width, and sets currentSlot to 0.
-// Draws per brush: three next_random (random only), three random_unit, three
-// random_signed. Other ring slots keep what they held.
-void seed_brushes(bool random);
+// Draws per brush from the painting's source: three next_random (random
+// only), three random_unit, three random_signed. Other ring slots keep what
+// they held.
+void seed_brushes(Painting& painting, bool random);
 
 #endif

@@ -32,10 +32,10 @@ static Vec3 unit_floored(const Vec3& v)
     return Vec3{v.x / length, v.y / length, v.z / length};
 }
 
-static float clamped_width(float w)
+static float clamped_width(const PaintParams& params, float w)
 {
-    const float low = paintParams.baseWidth - paintParams.widthSwing;
-    const float high = paintParams.baseWidth + paintParams.widthSwing;
+    const float low = params.baseWidth - params.widthSwing;
+    const float high = params.baseWidth + params.widthSwing;
     // The lower bound is applied first: with a negative swing high wins.
     if (w < low) {
         w = low;
@@ -46,16 +46,19 @@ static float clamped_width(float w)
     return w;
 }
 
-static void store_ribbon(const Brush& b, int cur, int nx, Vec3 corners[4], Vec3 normals[4])
+// A hidden step's ribbon has no width: its triangles cover no pixel.
+static void store_ribbon(const Brush& b, int mosaic, bool hidden, int cur, int nx,
+                         Vec3 corners[4], Vec3 normals[4])
 {
-    const float w0 = halfWidth * b.width[cur];
-    const float w1 = halfWidth * b.width[nx];
+    const float spread = hidden ? 0.0f : halfWidth;
+    const float w0 = spread * b.width[cur];
+    const float w1 = spread * b.width[nx];
     corners[0] = vec_add(b.position[cur], vec_scale(b.side[cur], -w0));
     corners[1] = vec_add(b.position[cur], vec_scale(b.side[cur], w0));
     corners[2] = vec_add(b.position[nx], vec_scale(b.side[nx], -w1));
     corners[3] = vec_add(b.position[nx], vec_scale(b.side[nx], w1));
     const Vec3 zero = {0.0f, 0.0f, 0.0f};
-    const Vec3 far = paintParams.mosaic == 1 ? zero : b.normal[nx];
+    const Vec3 far = mosaic == 1 ? zero : b.normal[nx];
     normals[0] = b.normal[cur];
     normals[1] = b.normal[cur];
     normals[2] = far;
@@ -64,16 +67,18 @@ static void store_ribbon(const Brush& b, int cur, int nx, Vec3 corners[4], Vec3 
 
 // One brush's step from its four numbers; c is the sample colour handed on
 // between brushes.
-static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction scene,
-                          const UpdateDraws& draws, Rgba& c)
+static void advance_brush(Painting& painting, int index, int cur, int nx,
+                          const SceneSampler& scene, const UpdateDraws& draws, Rgba& c)
 {
+    const PaintParams& params = painting.params;
+    Brush& b = painting.brushes[index];
     const Vec3 p0 = b.position[cur];
     Vec3 g;
-    const float f = scene(p0, g, c);
+    const float f = sample_scene(scene, p0, g, c);
 
-    b.orientation.x += paintParams.orientationJitter * draws.jitter[0];
-    b.orientation.y += paintParams.orientationJitter * draws.jitter[1];
-    b.orientation.z += paintParams.orientationJitter * draws.jitter[2];
+    b.orientation.x += params.orientationJitter * draws.jitter[0];
+    b.orientation.y += params.orientationJitter * draws.jitter[1];
+    b.orientation.z += params.orientationJitter * draws.jitter[2];
     const float olen = vec_length(b.orientation);
     b.orientation = Vec3{b.orientation.x / olen, b.orientation.y / olen, b.orientation.z / olen};
 
@@ -89,14 +94,18 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     const Vec3 s = vec_cross(n, b.orientation);
     b.side[nx] = unit_floored(vec_cross(s, n));
     const Vec3 v =
-        vec_add(vec_scale(s, paintParams.stepLength), vec_scale(pull, paintParams.attraction));
+        vec_add(vec_scale(s, params.stepLength), vec_scale(pull, params.attraction));
     b.position[nx] = vec_add(p0, v);
     b.up[nx] = unit_floored(vec_cross(b.side[nx], v));
 
-    b.width[nx] = clamped_width(b.width[cur] + paintParams.widthRate * draws.width);
+    b.width[nx] = clamped_width(params, b.width[cur] + params.widthRate * draws.width);
 
-    if (paintParams.style == ribbon) {
-        store_ribbon(b, cur, nx, ribbonCorners.positions[index], ribbonCorners.normals[index]);
+    const bool hidden = params.surfaceOnly != 0 &&
+                        !(surface_distance(f, g) <= params.surfaceTolerance);
+    painting.hidden[index] = hidden;
+    if (params.style == ribbon) {
+        store_ribbon(b, params.mosaic, hidden, cur, nx, painting.ribbonCorners.positions[index],
+                     painting.ribbonCorners.normals[index]);
     }
 
     b.colour.r = tintShare * b.tint.r + sampleShare * c.r;
@@ -105,46 +114,57 @@ static void advance_brush(Brush& b, int index, int cur, int nx, SceneFunction sc
     b.colour.a = tintShare * b.tint.a + sampleShare * c.a;
 }
 
-static UpdateDraws draw_one()
+static UpdateDraws draw_one(RandomSource& random)
 {
     UpdateDraws d;
-    d.jitter[0] = random_signed();
-    d.jitter[1] = random_signed();
-    d.jitter[2] = random_signed();
-    d.width = random_signed();
+    d.jitter[0] = random_signed(random);
+    d.jitter[1] = random_signed(random);
+    d.jitter[2] = random_signed(random);
+    d.width = random_signed(random);
     return d;
 }
 
-void update_brushes(int cur, int nx)
+void update_brushes(Painting& painting, int cur, int nx)
 {
-    const SceneFunction scene = scene_function(paintParams.sceneId);
+    const SceneSampler scene = painting_scene(painting, 0);
     Rgba c = fillColour;
-    for (int i = 0; i < paintParams.brushCount; i++) {
-        const UpdateDraws draws = draw_one();
-        advance_brush(brushes[i], i, cur, nx, scene, draws, c);
+    for (int i = 0; i < painting.params.brushCount; i++) {
+        const UpdateDraws draws = draw_one(painting.random);
+        advance_brush(painting, i, cur, nx, scene, draws, c);
     }
 }
 
-void draw_update_numbers(UpdateDraws draws[], int count)
+void draw_update_numbers(RandomSource& random, UpdateDraws draws[], int count)
 {
     for (int i = 0; i < count; i++) {
-        draws[i] = draw_one();
+        draws[i] = draw_one(random);
     }
 }
 
-void update_brush_range(int first, int last, int cur, int nx, SceneFunction scene,
-                        const UpdateDraws draws[])
+void update_brush_range(Painting& painting, int first, int last, int cur, int nx,
+                        const SceneSampler& scene, const UpdateDraws draws[])
 {
     Rgba c = fillColour;
     for (int i = first; i < last; i++) {
-        advance_brush(brushes[i], i, cur, nx, scene, draws[i], c);
+        advance_brush(painting, i, cur, nx, scene, draws[i], c);
     }
 }
 
-bool scene_colour_from_position(SceneFunction scene)
+SceneSampler painting_scene(const Painting& painting, int lane)
 {
+    if (painting.params.sceneId == sceneFileSceneId && painting.sceneFile != nullptr) {
+        return SceneSampler{nullptr, &painting.sceneFile->definition, lane};
+    }
+    return SceneSampler{scene_function(painting.params.sceneId), nullptr, lane};
+}
+
+bool scene_colour_from_position(const SceneSampler& scene)
+{
+    if (scene.definition != nullptr) {
+        return true;
+    }
     for (int i = 0; i < positionalColourSceneCount; i++) {
-        if (positionalColourScenes[i] == scene) {
+        if (positionalColourScenes[i] == scene.function) {
             return true;
         }
     }

@@ -3,40 +3,34 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
-
-#include "painter/brush/advance.h"
 #include "painter/frame/workers.h"
 #include "painter/render/stroke.h"
 #include "painter/render/stroke_arrays.h"
-#include "painter/render/view.h"
 #include "painter/scenes/scenes.h"
+
+// A chunk samples a scene file on its worker's lane.
+static_assert(maxWorkerThreads <= maxFormulaLanes, "a worker lane without a formula lane");
 
 // Brushes per chunk: small, so that the first run of strokes is ready to be
 // drawn soon after the frame starts.
 static const int chunkBrushes = 32;
 
-StrokeBatch frameBatch;
-static UpdateDraws frameDraws[maxBrushes];
-// The frame's numbers are drawn for brushes below this; a chunk waits for
-// its own before it advances its brushes.
-static std::atomic<int> drawnBrushes(0);
-static int emission = arrayEmission;
-
 // One frame's work for the chunks.
 struct FrameWork {
+    Painting* painting;
+    FrameState* frame;
     int cur;
     int nx;
-    SceneFunction scene;
     bool update;   // chunks advance their brushes
     bool shade;    // chunks shade their strokes
+    bool pooled;   // the chunks run on the worker pool, taken for this frame
     StrokeFrame stroke;
     int brushCount;
     int chunkSize;
     int chunkCount;
 };
 
-static void frame_chunk(void* context, int chunk)
+static void frame_chunk(void* context, int chunk, int lane)
 {
     const FrameWork& work = *static_cast<const FrameWork*>(context);
     const int first = chunk * work.chunkSize;
@@ -47,30 +41,36 @@ static void frame_chunk(void* context, int chunk)
     if (work.update) {
         // The frame thread draws a chunk's numbers in well under a
         // microsecond: spin rather than give the processor away.
-        while (drawnBrushes.load(std::memory_order_acquire) < last) {
+        while (work.frame->drawnBrushes.load(std::memory_order_acquire) < last) {
             spin_pause();
         }
-        update_brush_range(first, last, work.cur, work.nx, work.scene, frameDraws);
+        update_brush_range(*work.painting, first, last, work.cur, work.nx,
+                           painting_scene(*work.painting, lane), work.frame->draws);
     }
     if (work.shade) {
-        shade_stroke_range(brushes, ribbonCorners, first, last, work.stroke, frameBatch);
+        shade_stroke_range(work.painting->brushes, work.painting->ribbonCorners, first, last,
+                           work.stroke, work.frame->batch);
     }
 }
 
 // Plans the frame's chunks. A scene whose colour hand-on is not known to be
 // positional is advanced here, in one sequential range from numbers drawn
-// first; the chunks then only shade.
-static FrameWork plan_frame(int cur, int nx, bool update, bool shade)
+// first; the chunks then only shade. Without the pool the frame is one chunk.
+static FrameWork plan_frame(Painting& painting, FrameState& frame, int cur, int nx, bool update,
+                            bool shade)
 {
+    const PaintParams& params = painting.params;
     FrameWork work;
+    work.painting = &painting;
+    work.frame = &frame;
     work.cur = cur;
     work.nx = nx;
-    work.scene = scene_function(paintParams.sceneId);
     work.update = update;
     work.shade = shade;
-    work.stroke = StrokeFrame{paintParams.style, cur, nx, paintParams.opacity};
-    work.brushCount = paintParams.brushCount;
-    if (frame_threads() == 1) {
+    work.pooled = frame_threads() > 1 && take_workers();
+    work.stroke = StrokeFrame{params.style, cur, nx, params.opacity, painting.hidden};
+    work.brushCount = params.brushCount;
+    if (!work.pooled) {
         work.chunkSize = work.brushCount > 0 ? work.brushCount : 1;
     } else {
         work.chunkSize = chunkBrushes;
@@ -79,20 +79,28 @@ static FrameWork plan_frame(int cur, int nx, bool update, bool shade)
         }
     }
     work.chunkCount = (work.brushCount + work.chunkSize - 1) / work.chunkSize;
-    drawnBrushes.store(0);
-    if (update && !scene_colour_from_position(work.scene)) {
-        draw_update_numbers(frameDraws, work.brushCount);
-        drawnBrushes.store(work.brushCount);
-        update_brush_range(0, work.brushCount, cur, nx, work.scene, frameDraws);
+    frame.drawnBrushes.store(0);
+    const SceneSampler scene = painting_scene(painting, 0);
+    if (update && (!work.pooled || !scene_colour_from_position(scene))) {
+        draw_update_numbers(painting.random, frame.draws, work.brushCount);
+        frame.drawnBrushes.store(work.brushCount);
+        update_brush_range(painting, 0, work.brushCount, cur, nx, scene, frame.draws);
         work.update = false;
     }
     return work;
 }
 
 // Starts the frame's chunks, then draws the update numbers chunk by chunk
-// in brush order while the workers take the chunks up.
+// in brush order while the workers take the chunks up. Without the pool the
+// one chunk runs here and now.
 static void start_frame(FrameWork& work)
 {
+    if (!work.pooled) {
+        if (work.chunkCount > 0) {
+            frame_chunk(&work, 0, 0);
+        }
+        return;
+    }
     start_chunks(frame_chunk, &work, work.chunkCount);
     if (!work.update) {
         return;
@@ -102,28 +110,42 @@ static void start_frame(FrameWork& work)
         if (last > work.brushCount) {
             last = work.brushCount;
         }
-        draw_update_numbers(frameDraws + first, last - first);
-        drawnBrushes.store(last, std::memory_order_release);
+        draw_update_numbers(work.painting->random, work.frame->draws + first, last - first);
+        work.frame->drawnBrushes.store(last, std::memory_order_release);
     }
 }
 
-static void run_stages(int cur, int nx, bool update, bool shade)
+// Waits for every chunk and gives the pool back.
+static void finish_frame(const FrameWork& work)
 {
-    FrameWork work = plan_frame(cur, nx, update, shade);
-    start_frame(work);
-    finish_chunks();
+    if (work.pooled) {
+        finish_chunks();
+        give_back_workers();
+    }
 }
 
-static void immediate_frame(int cur, int nx)
+static void run_stages(Painting& painting, FrameState& frame, int cur, int nx, bool update,
+                       bool shade)
 {
-    update_brushes(cur, nx);
-    apply_view_camera(paintFar);
-    for (int i = 0; i < paintParams.brushCount; i++) {
-        if (paintParams.style == ribbon) {
-            draw_shaded_quad(ribbonCorners.positions[i], ribbonCorners.normals[i],
-                             brushes[i].colour);
+    FrameWork work = plan_frame(painting, frame, cur, nx, update, shade);
+    start_frame(work);
+    finish_frame(work);
+}
+
+static void immediate_frame(Painting& painting, const ViewParams& view, int cur, int nx)
+{
+    update_brushes(painting, cur, nx);
+    const PaintParams& params = painting.params;
+    apply_view_camera(view, paintFar);
+    for (int i = 0; i < params.brushCount; i++) {
+        if (params.style == ribbon) {
+            draw_shaded_quad(painting.ribbonCorners.positions[i], painting.ribbonCorners.normals[i],
+                             painting.brushes[i].colour, params.opacity);
+        } else if (painting.hidden[i]) {
+            draw_paint_stroke(hidden_step(painting.brushes[i], cur, nx), paintFacets, cur, nx,
+                              params.opacity);
         } else {
-            draw_paint_stroke(brushes[i], paintFacets, cur, nx);
+            draw_paint_stroke(painting.brushes[i], paintFacets, cur, nx, params.opacity);
         }
     }
     glPopMatrix();
@@ -131,53 +153,47 @@ static void immediate_frame(int cur, int nx)
 
 // Emits every run of finished chunks in order, waiting only for the first
 // chunk of each run.
-static void array_frame(int cur, int nx)
+static void array_frame(Painting& painting, FrameState& frame, const ViewParams& view, int cur,
+                        int nx)
 {
-    FrameWork work = plan_frame(cur, nx, true, true);
+    FrameWork work = plan_frame(painting, frame, cur, nx, true, true);
     start_frame(work);
-    apply_view_camera(paintFar);
-    begin_batch_emission(frameBatch);
+    apply_view_camera(view, paintFar);
+    begin_batch_emission(frame.batch);
     const int perBrush = stroke_vertices(work.stroke.style);
     int chunk = 0;
     while (chunk < work.chunkCount) {
-        wait_chunk(chunk);
         int end = chunk + 1;
-        while (end < work.chunkCount && chunk_finished(end)) {
-            end++;
+        if (work.pooled) {
+            wait_chunk(chunk);
+            while (end < work.chunkCount && chunk_finished(end)) {
+                end++;
+            }
         }
         const int first = chunk * work.chunkSize;
         int last = end * work.chunkSize;
         if (last > work.brushCount) {
             last = work.brushCount;
         }
-        print_stroke_notes(frameBatch, first, last);
+        print_stroke_notes(frame.batch, first, last);
         emit_batch_vertices(first * perBrush, (last - first) * perBrush);
         chunk = end;
     }
-    end_batch_emission(frameBatch, work.brushCount * perBrush);
+    end_batch_emission(frame.batch, work.brushCount * perBrush);
     glPopMatrix();
+    finish_frame(work);
 }
 
-void frame_step()
+void frame_step(Painting& painting, FrameState& frame, const ViewParams& view)
 {
-    const int cur = currentSlot;
-    const int nx = (cur + 1) % paintParams.ringLength;
-    if (emission == immediateEmission) {
-        immediate_frame(cur, nx);
+    const int cur = painting.currentSlot;
+    const int nx = (cur + 1) % painting.params.ringLength;
+    if (frame.emission == immediateEmission) {
+        immediate_frame(painting, view, cur, nx);
     } else {
-        array_frame(cur, nx);
+        array_frame(painting, frame, view, cur, nx);
     }
-    currentSlot = nx;
-}
-
-void set_frame_emission(int mode)
-{
-    emission = mode == immediateEmission ? immediateEmission : arrayEmission;
-}
-
-int frame_emission()
-{
-    return emission;
+    painting.currentSlot = nx;
 }
 
 void set_frame_threads(int threads)
@@ -190,12 +206,12 @@ int frame_threads()
     return worker_threads();
 }
 
-void run_update_stage(int cur, int nx)
+void run_update_stage(Painting& painting, FrameState& frame, int cur, int nx)
 {
-    run_stages(cur, nx, true, false);
+    run_stages(painting, frame, cur, nx, true, false);
 }
 
-void run_shade_stage(int cur, int nx)
+void run_shade_stage(Painting& painting, FrameState& frame, int cur, int nx)
 {
-    run_stages(cur, nx, false, true);
+    run_stages(painting, frame, cur, nx, false, true);
 }

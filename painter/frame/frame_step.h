@@ -2,7 +2,7 @@
 //
 //   update  every brush's step over the current scene (painter/brush/advance.h),
 //           from random numbers drawn first, four per brush in brush order;
-//   shade   every stroke's vertices and colours into frameBatch
+//   shade   every stroke's vertices and colours into the frame's batch
 //           (painter/render/shade_stage.h);
 //   emit    the batch drawn from vertex arrays (painter/render/stroke_arrays.h)
 //           with the camera of the painting view.
@@ -11,8 +11,12 @@
 // worker threads (workers.h); the calling thread emits each run of finished
 // chunks in brush order while later chunks are still being worked on, and
 // prints their diagnostic lines before it. Nothing is worked on outside a
-// frame_step call: when it returns, the random source, every brush and
-// currentSlot stand where the sequential frame leaves them.
+// frame_step call: when it returns, the painting's random source, every brush
+// and currentSlot stand where the sequential frame leaves them.
+//
+// The worker pool is the process's and serves one frame at a time: a frame
+// that finds it busy with another painting's frame (on another thread) runs
+// its stages in the calling thread alone, with the same results.
 //
 // The immediate-mode emission is kept as the reference: the sequential
 // update pass, then each stroke drawn one vertex call at a time. Both give
@@ -21,37 +25,48 @@
 #ifndef PAINTER_FRAME_FRAME_STEP_H
 #define PAINTER_FRAME_FRAME_STEP_H
 
+#include <atomic>
+
+#include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/render/shade_stage.h"
+#include "painter/render/view.h"
 
 enum FrameEmission {
     arrayEmission = 0,     // the three stages (the default)
     immediateEmission = 1  // the reference: sequential, one call per vertex
 };
 
-// One frame of painting: advances every brush in use by one step over the
-// current scene, draws each brush's new stroke, then advances currentSlot.
-// Needs a current OpenGL context; called between a glPushMatrix and a
-// glPopMatrix of the caller.
-void frame_step();
+// What one painting's frames work in: the shaded strokes of the latest frame
+// (or of run_shade_stage), the frame's random numbers, and how the strokes
+// are emitted. About 9 MB: made with new, or a member of something that is.
+// Its two arrays have no initialisers of their own, as Painting's
+// (brush.h): zero when value-initialised or made within a session.
+struct FrameState {
+    StrokeBatch batch;
+    UpdateDraws draws[maxBrushes];
+    std::atomic<int> drawnBrushes{0};  // the frame's numbers are drawn below this
+    int emission = arrayEmission;      // a FrameEmission
+};
 
-void set_frame_emission(int emission);
-int frame_emission();
+// One frame of painting: advances every brush in use by one step over the
+// painting's scene, draws each brush's new stroke through view's camera,
+// then advances currentSlot. Needs a current OpenGL context; called between
+// a glPushMatrix and a glPopMatrix of the caller.
+void frame_step(Painting& painting, FrameState& frame, const ViewParams& view);
 
 // Threads the update and shading stages use, the calling thread included:
 // 1 runs them in the calling thread. Default: the hardware's threads, at
-// most 8 (workers.h).
+// most 8. A property of the process's worker pool (workers.h), shared by
+// every painting.
 void set_frame_threads(int threads);
 int frame_threads();
-
-// The shaded strokes of the latest frame (or run_shade_stage).
-extern StrokeBatch frameBatch;
 
 // The stages on their own, with no OpenGL, over the frame's threads: the
 // update stage from slot cur to slot nx (it draws the four numbers per brush
 // first), and the shading stage of the strokes from cur to nx into
-// frameBatch. Neither touches currentSlot.
-void run_update_stage(int cur, int nx);
-void run_shade_stage(int cur, int nx);
+// frame.batch. Neither touches currentSlot.
+void run_update_stage(Painting& painting, FrameState& frame, int cur, int nx);
+void run_shade_stage(Painting& painting, FrameState& frame, int cur, int nx);
 
 #endif

@@ -49,6 +49,7 @@ static std::atomic<unsigned long long> claims(0);  // stamp << 32 | next untaken
 static std::atomic<int> sleepingWorkers(0);
 static std::atomic<bool> stopping(false);  // tells the workers to return, at exit
 static std::atomic<unsigned> chunkStamps[maxChunks];  // the stamp of the job that did it
+static std::atomic<bool> taken(false);  // a thread drives the pool
 
 void spin_pause()
 {
@@ -78,8 +79,8 @@ static bool claim_chunk(unsigned stamp, int chunks, int& chunk)
     }
 }
 
-// Runs chunks of job stamp until none is left.
-static void run_chunks(unsigned stamp)
+// Runs chunks of job stamp on a lane until none is left.
+static void run_chunks(unsigned stamp, int lane)
 {
     const Job& job = jobs[stamp % 2];
     const ChunkJob function = job.function.load();
@@ -87,7 +88,7 @@ static void run_chunks(unsigned stamp)
     const int chunks = job.chunks.load();
     int k = 0;
     while (claim_chunk(stamp, chunks, k)) {
-        function(context, k);
+        function(context, k, lane);
         chunkStamps[k].store(stamp, std::memory_order_release);
     }
 }
@@ -182,7 +183,7 @@ static void worker_main(int index, unsigned seen)
         }
         seen = stamp;
         if (index < jobs[stamp % 2].workers.load()) {
-            run_chunks(stamp);
+            run_chunks(stamp, index + 1);
         }
     }
 }
@@ -244,6 +245,17 @@ int worker_threads()
     return wantedThreads;
 }
 
+bool take_workers()
+{
+    bool expected = false;
+    return taken.compare_exchange_strong(expected, true, std::memory_order_acquire);
+}
+
+void give_back_workers()
+{
+    taken.store(false, std::memory_order_release);
+}
+
 void wake_workers()
 {
     if (worker_threads() == 1) {
@@ -286,7 +298,7 @@ void wait_chunk(int chunk)
         // caller works on the next untaken one, if any is left.
         int k = 0;
         if (claim_chunk(stamp, job.chunks.load(), k)) {
-            job.function.load()(job.context.load(), k);
+            job.function.load()(job.context.load(), k, 0);
             chunkStamps[k].store(stamp, std::memory_order_release);
         } else {
             spin_pause();

@@ -10,10 +10,11 @@
 // chunk's writes are visible to the caller once wait_chunk (or
 // chunk_finished returning true) has seen it done.
 //
-// Only one thread (the frame's) drives the pool, one job at a time: every
-// chunk of a job is waited for before the next start_chunks. Workers are
-// started when a job first needs them and then kept; they sleep between jobs
-// and are stopped and joined at process exit.
+// The pool is the process's, shared by every painting. One thread at a time
+// drives it, the one that took it (take_workers) and has not given it back,
+// one job at a time: every chunk of a job is waited for before the next
+// start_chunks. Workers are started when a job first needs them and then
+// kept; they sleep between jobs and are stopped and joined at process exit.
 #ifndef PAINTER_FRAME_WORKERS_H
 #define PAINTER_FRAME_WORKERS_H
 
@@ -21,7 +22,10 @@ const int maxWorkerThreads = 16;  // threads in all, the calling thread included
 const int defaultThreadCap = 8;  // the default never uses more
 const int maxChunks = 1024;       // chunks of one job
 
-typedef void (*ChunkJob)(void* context, int chunk);
+// A chunk runs on a lane: 0 in the thread that drives the pool, 1 ..
+// maxWorkerThreads - 1 in the workers, one lane a thread, so no two chunks
+// running at once share one.
+typedef void (*ChunkJob)(void* context, int chunk, int lane);
 
 // One short busy-wait step (the processor's pause hint where it has one).
 void spin_pause();
@@ -33,10 +37,15 @@ int default_worker_threads();
 void set_worker_threads(int threads);
 int worker_threads();
 
+// Takes the pool for the calling thread's jobs: false, at once, when another
+// thread has it. give_back_workers ends the calling thread's turn.
+bool take_workers();
+void give_back_workers();
+
 // Brings sleeping workers out of their sleep ahead of a job, so that they
 // are awake by the time it starts; the caller does not wait for them.
 void wake_workers();
-// Starts job(context, c) for c = 0 .. chunkCount - 1 (at most maxChunks).
+// Starts job(context, c, lane) for c = 0 .. chunkCount - 1 (at most maxChunks).
 void start_chunks(ChunkJob job, void* context, int chunkCount);
 bool chunk_finished(int chunk);
 void wait_chunk(int chunk);

@@ -58,7 +58,15 @@ int paint_stroke_rings(const Brush& brush, int n, int from, int to,
     return n;
 }
 
-void draw_paint_stroke(const Brush& brush, int n, int from, int to)
+Brush hidden_step(const Brush& brush, int from, int to)
+{
+    Brush b = brush;
+    b.width[from] = 0.0f;
+    b.width[to] = 0.0f;
+    return b;
+}
+
+void draw_paint_stroke(const Brush& brush, int n, int from, int to, float opacity)
 {
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
@@ -67,6 +75,6 @@ void draw_paint_stroke(const Brush& brush, int n, int from, int to)
         const int j = (i + 1) % n;
         draw_shaded_facet(points[i][0], points[i][1], points[j][1], points[j][0],
                           directions[i][0], directions[i][1], directions[j][1],
-                          directions[j][0], brush.colour);
+                          directions[j][0], brush.colour, opacity);
     }
 }

@@ -118,6 +118,9 @@ void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int
         if (frame.style == ribbon) {
             shade_ribbon(corners.positions[b], corners.normals[b], brushes[b].colour, frame.opacity,
                          positions, colours, batch.notes[b], noteCount);
+        } else if (frame.hidden != nullptr && frame.hidden[b]) {
+            const Brush none = hidden_step(brushes[b], frame.from, frame.to);
+            shade_tube(none, frame, positions, colours, batch.notes[b], noteCount);
         } else {
             shade_tube(brushes[b], frame, positions, colours, batch.notes[b], noteCount);
         }

@@ -83,11 +83,12 @@ Rgba shade_corner(const Vec3& normal, const Rgba& base, float opacity)
     return colour;
 }
 
-void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base)
+void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base,
+                      float opacity)
 {
     Rgba colours[4];
     for (int k = 0; k < 4; k++) {
-        colours[k] = shade_corner(normals[k], base, paintParams.opacity);
+        colours[k] = shade_corner(normals[k], base, opacity);
     }
     for (int t = 0; t < 2; t++) {
         glBegin(GL_POLYGON);
@@ -102,12 +103,12 @@ void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba
 
 void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
                        const Vec3& na, const Vec3& nb, const Vec3& nc, const Vec3& nd,
-                       const Rgba& base)
+                       const Rgba& base, float opacity)
 {
     const Vec3 positions[4] = {a, d, b, c};
     Vec3 normals[4] = {na, nd, nb, nc};
     for (int k = 0; k < 4; k++) {
         normalize3(normals[k]);
     }
-    draw_shaded_quad(positions, normals, base);
+    draw_shaded_quad(positions, normals, base, opacity);
 }

@@ -38,14 +38,15 @@ bool reports_addspec(const CornerSums& sums);
 void report_addcos(float addcos);
 void report_addspec(float addspec);
 
-// Shades and emits one patch. Reads paintParams.opacity.
-void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base);
+// Shades and emits one patch; opacity is the alpha of every corner.
+void draw_shaded_quad(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base,
+                      float opacity);
 
 // a, b, c, d in order around the facet; normals are normalised copies.
 // Emits the triangles (a, b, c) and (a, c, d).
 void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
                        const Vec3& na, const Vec3& nb, const Vec3& nc, const Vec3& nd,
-                       const Rgba& base);
+                       const Rgba& base, float opacity);
 
 // The end rings of a brush's step, from slot from (end 0) to slot to
 // (end 1): point i of end e lies at angle 6.28 * i / n from up
@@ -55,10 +56,14 @@ void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
 int paint_stroke_rings(const Brush& brush, int n, int from, int to,
                        Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2]);
 
+// The brush with the widths of its step from slot from to slot to at zero:
+// its tube's triangles have two corners in one point, and cover no pixel.
+Brush hidden_step(const Brush& brush, int from, int to);
+
 // The brush's step from slot from to slot to as an open tube of n facets
 // (2n triangles), n clamped to maxFacets; nothing for n of 0 or less. Facet
 // i joins point i to point i + 1, the last one closes the ring back to
-// point 0. Reads paintParams.opacity.
-void draw_paint_stroke(const Brush& brush, int n, int from, int to);
+// point 0. opacity is the alpha of every corner.
+void draw_paint_stroke(const Brush& brush, int n, int from, int to, float opacity);
 
 #endif

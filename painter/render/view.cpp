@@ -9,22 +9,30 @@
 // The field-of-view formula uses this literal rather than pi.
 static const double piLiteral = 3.14;
 
-ViewParams viewParams = defaultViewParams;
+static const double degreesPerRadian = 57.29577951308232;
 
-double view_fovy()
+double view_fovy(const ViewParams& view)
 {
-    return std::atan(1.0 / viewParams.focalLength) * 360.0 / piLiteral;
+    const double fovy = std::atan(1.0 / view.focalLength) * 360.0 / piLiteral;
+    if (view.zoom == 1.0f) {
+        return fovy;
+    }
+    const double halfTangent = std::tan(fovy / 2.0 / degreesPerRadian) / view.zoom;
+    return 2.0 * std::atan(halfTangent) * degreesPerRadian;
 }
 
-void apply_view_camera(double zFar)
+void apply_view_camera(const ViewParams& view, double zFar)
 {
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(view_fovy(), 1.0, 1.0, zFar);
+    if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
+        glTranslatef(view.shiftX, view.shiftY, 0.0f);
+    }
+    gluPerspective(view_fovy(view), 1.0, 1.0, zFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -viewParams.cameraDistance);
-    glRotatef(viewParams.angleX * 0.1f, 1.0f, 0.0f, 0.0f);
-    glRotatef(viewParams.angleY * 0.1f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, 0.0f, -view.cameraDistance);
+    glRotatef(view.angleX * 0.1f, 1.0f, 0.0f, 0.0f);
+    glRotatef(view.angleY * 0.1f, 0.0f, 1.0f, 0.0f);
 }

@@ -9,18 +9,15 @@
 static const int barWidth = 30;           // characters between the brackets
 static const double redrawSeconds = 0.1;  // least time between two redraws
 
-static bool shown = false;
-static long totalFrames = 0;
-static std::chrono::steady_clock::time_point startTime;
-static double lastDraw = -1.0;
-
-static double elapsed_seconds()
+static double elapsed_seconds(const Progress& progress)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.start)
+        .count();
 }
 
-static void draw(long done, double seconds)
+static void draw(const Progress& progress, long done, double seconds)
 {
+    const long totalFrames = progress.total;
     const int filled = totalFrames > 0 ? static_cast<int>(barWidth * done / totalFrames) : barWidth;
     char bar[barWidth + 1];
     for (int i = 0; i < barWidth; i++) {
@@ -34,32 +31,32 @@ static void draw(long done, double seconds)
     fflush(stderr);
 }
 
-void begin_progress(long total, bool quiet)
+void begin_progress(Progress& progress, long total, bool quiet)
 {
-    shown = !quiet && isatty(STDERR_FILENO) == 1;
-    totalFrames = total;
-    startTime = std::chrono::steady_clock::now();
-    lastDraw = -1.0;
+    progress.shown = !quiet && isatty(STDERR_FILENO) == 1;
+    progress.total = total;
+    progress.start = std::chrono::steady_clock::now();
+    progress.lastDraw = -1.0;
 }
 
-void update_progress(long done)
+void update_progress(Progress& progress, long done)
 {
-    if (!shown) {
+    if (!progress.shown) {
         return;
     }
-    const double seconds = elapsed_seconds();
-    if (lastDraw >= 0.0 && seconds - lastDraw < redrawSeconds) {
+    const double seconds = elapsed_seconds(progress);
+    if (progress.lastDraw >= 0.0 && seconds - progress.lastDraw < redrawSeconds) {
         return;
     }
-    lastDraw = seconds;
-    draw(done, seconds);
+    progress.lastDraw = seconds;
+    draw(progress, done, seconds);
 }
 
-void end_progress(long done)
+void end_progress(Progress& progress, long done)
 {
-    if (!shown) {
+    if (!progress.shown) {
         return;
     }
-    draw(done, elapsed_seconds());
+    draw(progress, done, elapsed_seconds(progress));
     fputc('\n', stderr);
 }

@@ -3,12 +3,21 @@
 #ifndef PAINTER_RENDERER_PROGRESS_H
 #define PAINTER_RENDERER_PROGRESS_H
 
+#include <chrono>
+
+struct Progress {
+    bool shown;  // drawing at all
+    long total;  // frames the bar runs to
+    std::chrono::steady_clock::time_point start;
+    double lastDraw;  // seconds after start of the latest redraw, or -1
+};
+
 // Starts a bar for total frames; shown is false when quiet or when standard
 // error is not a terminal, and then the other calls print nothing.
-void begin_progress(long total, bool quiet);
+void begin_progress(Progress& progress, long total, bool quiet);
 // Frames done so far; redraws at most a few times a second.
-void update_progress(long done);
+void update_progress(Progress& progress, long done);
 // Draws the finished bar and ends its line.
-void end_progress(long done);
+void end_progress(Progress& progress, long done);
 
 #endif

@@ -2,53 +2,116 @@
 // from the options (start paused, the --menu commands, resume, the frames,
 // pause) or from --recipe; it is replayed into a framebuffer object of an
 // EGL context, paused at its end, and the canvas, the picture at the last
-// pause, is written.
+// pause, is written; with --video, also the painting as it grows.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "common/image_file.h"
+#include "common/text_escape.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
+#include "painter/render/framing.h"
 #include "painter/render/view.h"
+#include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
-#include "painter/session/canvas.h"
-#include "painter/session/recipe.h"
+#include "painter/renderer/video_output.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
+#include "painter/session/settings.h"
 
 static const char program[] = "painter-render";
 
 static RenderOptions options;
 static Recipe recipe;
 static char recipeText[maxRecipeText + 1];
+static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
+static VideoOutput video;
+static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
 
-// The options as the recipe they stand for.
-static void recipe_from_options()
+static void add_event(const RecipeEvent& event)
+{
+    if (recipe.eventCount < maxRecipeEvents) {
+        recipe.events[recipe.eventCount++] = event;
+    }
+}
+
+// House is a landscape: its ground and sky close around the view, and --fit
+// frames what the cage holds edge to edge rather than with a margin.
+static const float fitFill = 0.88f;      // of the frame, the scene's larger side
+static const float landscapeFill = 1.0f;
+
+// The view's zoom and shift as --fit and --zoom make them, after --turn,
+// for a catalogue scene or the scene file's definition.
+static void add_framing(int sceneId, const SceneDefinition* definition)
+{
+    ViewParams view = defaultViewParams;
+    view.angleX += options.turnY;
+    view.angleY += options.turnX;
+    if (options.fit) {
+        const bool landscape = definition == nullptr && sceneId == houseSceneId;
+        const SceneSampler scene = {scene_function(sceneId), definition, 0};
+        const PictureExtent extent =
+            surface_extent(scene, landscape ? cageReach : paintedReach, view);
+        frame_extent(extent, landscape ? landscapeFill : fitFill, view);
+    }
+    const float zoom = view.zoom * options.zoom;
+    if (zoom != 1.0f) {
+        add_event(RecipeEvent{zoomEvent, 0, 0, 0, zoom});
+    }
+    if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
+        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX * options.zoom,
+                              view.shiftY * options.zoom});
+    }
+}
+
+// The options as the recipe they stand for: the scene file's text, if
+// any; while paused the style, the scene, the menu commands, the settings,
+// the turn (the rotate view's drag), the framing; then the settling frames
+// cleaned away, the frames. definition is the scene file's, or null.
+static void recipe_from_options(const SceneDefinition* definition)
 {
     recipe.header = RecipeHeader{options.width, options.height, options.brushes, options.seed};
+    recipe.header.backgroundGiven = options.backgroundGiven;
+    memcpy(recipe.header.background, options.background, sizeof options.background);
     recipe.eventCount = 0;
     if (options.style == paint) {
-        recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, paintCommand, 0, 0};
+        add_event(RecipeEvent{menuEvent, paintCommand, 0, 0, 0.0f});
     }
     if (options.sceneId != defaultPaintParams.sceneId) {
-        recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, options.sceneId, 0, 0};
+        add_event(RecipeEvent{menuEvent, options.sceneId, 0, 0, 0.0f});
     }
-    for (int i = 0; i < options.menuCount && recipe.eventCount < maxRecipeEvents - 6; i++) {
-        recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, options.menuCommands[i], 0, 0};
+    for (int i = 0; i < options.menuCount; i++) {
+        add_event(RecipeEvent{menuEvent, options.menuCommands[i], 0, 0, 0.0f});
     }
+    for (int i = 0; i < options.settingCount; i++) {
+        add_event(RecipeEvent{setEvent, options.settings[i], 0, 0, options.settingValues[i]});
+    }
+    if (options.surfaceOnly) {
+        add_event(RecipeEvent{setEvent, find_setting("surface-only"), 0, 0, 1.0f});
+    }
+    if (options.turnX != 0 || options.turnY != 0) {
+        add_event(RecipeEvent{menuEvent, rotateCommand, 0, 0, 0.0f});
+        add_event(RecipeEvent{turnEvent, options.turnX, options.turnY, 0, 0.0f});
+        add_event(RecipeEvent{leaveRotateEvent, 0, 0, 0, 0.0f});
+    }
+    add_framing(options.sceneId, definition);
     if (options.settle > 0) {
-        recipe.events[recipe.eventCount++] = RecipeEvent{resumeEvent, 0, 0, 0};
-        recipe.events[recipe.eventCount++] = RecipeEvent{paintEvent, 0, 0, options.settle};
-        recipe.events[recipe.eventCount++] = RecipeEvent{menuEvent, cleanCommand, 0, 0};
+        add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
+        add_event(RecipeEvent{paintEvent, 0, 0, options.settle, 0.0f});
+        add_event(RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f});
     }
-    recipe.events[recipe.eventCount++] = RecipeEvent{resumeEvent, 0, 0, 0};
+    add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
     if (options.frames > 0) {
-        recipe.events[recipe.eventCount++] = RecipeEvent{paintEvent, 0, 0, options.frames};
+        add_event(RecipeEvent{paintEvent, 0, 0, options.frames, 0.0f});
     }
-    recipe.events[recipe.eventCount++] = RecipeEvent{pauseEvent, 0, 0, 0};
+    add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
 }
 
 static void flip_origin_lower_left()
@@ -61,26 +124,66 @@ static void flip_origin_upper_left()
     set_clip_origin(upperLeftOrigin);
 }
 
-// Writes image to path as PNG (with the run's recipe) or PPM; false after
-// printing why.
+// Standard output apart from descriptor 1, which is silenced unless
+// --diagnostics is given, for the picture of -o -.
+static bool keep_standard_output()
+{
+    const int fd = dup(STDOUT_FILENO);
+    pictureStream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (pictureStream == nullptr) {
+        perror("painter-render: standard output");
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    return pictureStream != nullptr;
+}
+
+// Writes the picture to standard output and closes it.
+static bool write_standard_output(const RgbImage& image, const char* textKey, const char* text,
+                                  FileError* error)
+{
+    bool ok = options.destination.format == ppmPicture
+                  ? write_ppm_stream(pictureStream, image, error)
+                  : write_png_stream(pictureStream, image, textKey, text, error);
+    errno = 0;
+    if (fclose(pictureStream) != 0 && ok) {
+        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
+        ok = false;
+    }
+    pictureStream = nullptr;
+    return ok;
+}
+
+// Writes image to path (or standard output) as PNG, with the run's recipe,
+// or PPM; false after printing why.
 static bool write_picture(const char* path, const RgbImage& image)
 {
     FileError error;
+    const bool ppm = options.destination.format == ppmPicture;
+    // The painting's record; for a transparent picture, the recipe as given
+    // (its two paintings had other backgrounds).
+    const Recipe& record = options.transparent ? recipe : session_recipe(*session);
+    const long length = ppm ? 0 : format_recipe(record, recipeText, sizeof recipeText);
+    const char* textKey = length > 0 ? recipeTextKey : nullptr;
+    const char* text = length > 0 ? recipeText : nullptr;
     bool ok = false;
-    if (is_ppm_path(path)) {
-        ok = save_ppm(path, image, &error);
+    if (options.destination.toStandardOutput) {
+        ok = write_standard_output(image, textKey, text, &error);
     } else {
-        const long length = format_recipe(session_recipe(), recipeText, sizeof recipeText);
-        ok = save_png(path, image, length > 0 ? recipeTextKey : nullptr,
-                      length > 0 ? recipeText : nullptr, &error);
+        ok = ppm ? save_ppm(path, image, &error) : save_png(path, image, textKey, text, &error);
     }
     if (!ok) {
-        fprintf(stderr, "%s: cannot write %s: %s\n", program, path, error.reason);
+        char name[maxPathLength * 4];
+        escape_control_chars(options.destination.toStandardOutput ? "standard output" : path, name,
+                             sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, error.reason);
     }
     return ok;
 }
 
 struct FrameObserver {
+    Progress progress;
     bool failed;
 };
 
@@ -88,14 +191,119 @@ struct FrameObserver {
 static void frame_done(long frames, void* context)
 {
     FrameObserver* observer = static_cast<FrameObserver*>(context);
-    update_progress(frames);
+    update_progress(observer->progress, frames);
     if (options.every > 0 && frames % options.every == 0 && !observer->failed) {
         char path[maxPathLength + 32];
         time_lapse_path(options.output, frames, path, sizeof path);
         const RowOrder order = read_framebuffer_rgb(timeLapse);
-        const RgbImage image = {timeLapse, viewParams.canvasWidth, viewParams.canvasHeight, order};
+        const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight,
+                                order};
         observer->failed = !write_picture(path, image);
     }
+    if (video_frame_due(video, frames) && !observer->failed) {
+        const RowOrder order = read_framebuffer_rgb(timeLapse);
+        const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight,
+                                order};
+        observer->failed = !add_video_output_frame(&video, image);
+    }
+}
+
+// A session at the run's size begun at header (its size the run's), the
+// recipe replayed and paused at its end; false after a line on standard
+// error. The session stays for the caller.
+static bool paint_run(RecipeHeader header, FrameObserver& observer)
+{
+    destroy_session(session);
+    session = create_session();
+    if (session == nullptr) {
+        fprintf(stderr, "%s: not enough memory for a painting\n", program);
+        return false;
+    }
+    session->view.canvasWidth = options.width;
+    session->view.canvasHeight = options.height;
+    session->canvas.rowOrder = topRowFirst;
+    session->hooks.begin_canvas_pixels = flip_origin_lower_left;
+    session->hooks.end_canvas_pixels = flip_origin_upper_left;
+    header.width = options.width;
+    header.height = options.height;
+    if (!begin_session(*session, header)) {
+        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
+                options.height);
+        return false;
+    }
+    char message[maxSceneMessage];
+    if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
+        fprintf(stderr, "%s: %s\n", program, message);
+        return false;
+    }
+    set_clip_origin(upperLeftOrigin);
+    init_gl_state(session->view);
+    set_canvas_viewport(session->view);
+    replay_events(*session, recipe, frame_done, &observer);
+    // A recipe may end while painting (a time-lapse picture's does): the
+    // picture is then its last frame, as when the window replays it.
+    session_pause(*session);
+    return true;
+}
+
+// The picture painted on black (k) and on white (w), the same strokes over
+// either: where a stroke covers a pixel with alpha a, k = a c and w = a c +
+// (1 - a) 255. So a is 255 minus their difference (the channels' mean),
+// and the colour k / a. Laid over any background the RGBA picture is what
+// painting over that background gives, but for the rounding of the
+// blending.
+static void compose_transparent(const unsigned char* k, const unsigned char* w,
+                                unsigned char* rgba, size_t pixels)
+{
+    for (size_t i = 0; i < pixels; i++) {
+        int difference = 0;
+        for (int c = 0; c < 3; c++) {
+            difference += w[3 * i + c] - k[3 * i + c];
+        }
+        const int alpha = 255 - (difference + 1) / 3;
+        const int a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+        for (int c = 0; c < 3; c++) {
+            const int colour = a == 0 ? 0 : (k[3 * i + c] * 255 + a / 2) / a;
+            rgba[4 * i + c] = static_cast<unsigned char>(colour > 255 ? 255 : colour);
+        }
+        rgba[4 * i + 3] = static_cast<unsigned char>(a);
+    }
+}
+
+// --transparent: the recipe painted twice, on black and on white, and the
+// RGBA picture of the two, with the recipe as given inside it.
+static int render_transparent(FrameObserver& observer)
+{
+    const size_t pixels = static_cast<size_t>(options.width) * options.height;
+    unsigned char* onBlack = static_cast<unsigned char*>(malloc(pixels * 3));
+    unsigned char* rgba = static_cast<unsigned char*>(malloc(pixels * 4));
+    bool ok = onBlack != nullptr && rgba != nullptr;
+    if (!ok) {
+        fprintf(stderr, "%s: not enough memory for a transparent picture\n", program);
+    }
+    const unsigned char grounds[2][3] = {{0, 0, 0}, {255, 255, 255}};
+    for (int run = 0; ok && run < 2; run++) {
+        RecipeHeader header = recipe.header;
+        header.backgroundGiven = true;
+        memcpy(header.background, grounds[run], sizeof header.background);
+        ok = paint_run(header, observer);
+        if (ok && run == 0) {
+            memcpy(onBlack, session->canvas.pixels, pixels * 3);
+        }
+    }
+    if (ok) {
+        compose_transparent(onBlack, session->canvas.pixels, rgba, pixels);
+        end_progress(observer.progress, 2 * recipe_frames(recipe));
+        fflush(stdout);
+        RgbImage image = {rgba, options.width, options.height, topRowFirst};
+        image.channels = 4;
+        ok = write_picture(options.output, image);
+    }
+    free(rgba);
+    free(onBlack);
+    destroy_session(session);
+    close_gl_context();
+    return ok ? 0 : 1;
 }
 
 static int usage_error(const char* message)
@@ -106,15 +314,24 @@ static int usage_error(const char* message)
 
 int main(int argc, char** argv)
 {
+    if (!remove_temporaries_on_signals()) {
+        perror("painter-render: signal handlers");
+        return 1;
+    }
     char message[8192];
     switch (parse_render_options(argc, argv, options, message, sizeof message)) {
     case renderHelp:
+    case renderPrintSettings:
+    case renderVersion:
         fputs(message, stdout);
         return 0;
     case renderUsageError:
         return usage_error(message);
     case renderRun:
         break;
+    }
+    if (options.printSceneId != 0) {
+        return print_builtin_scene(options.printSceneId, stdout, program);
     }
     if (options.recipe[0] != '\0') {
         if (!load_recipe(options.recipe, recipe, message, sizeof message)) {
@@ -124,8 +341,19 @@ int main(int argc, char** argv)
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
+    } else if (options.sceneFile[0] != '\0') {
+        // Read and checked before anything is made: a bad file is bad usage.
+        std::unique_ptr<LoadedScene> scene(new LoadedScene);
+        if (!read_scene_file(options.sceneFile, scene->source, message, sizeof message) ||
+            !parse_scene_file(scene->source.text, scene->source.length, options.sceneFile,
+                              scene->definition, message, sizeof message)) {
+            return usage_error(message);
+        }
+        recipe.sceneGiven = true;
+        recipe.scene = scene->source;
+        recipe_from_options(&scene->definition);
     } else {
-        recipe_from_options();
+        recipe_from_options(nullptr);
     }
 
     GlContextError contextError;
@@ -146,25 +374,15 @@ int main(int argc, char** argv)
         close_gl_context();
         return 1;
     }
+    if (options.destination.toStandardOutput && !keep_standard_output()) {
+        return 1;
+    }
     if (!options.diagnostics && freopen("/dev/null", "w", stdout) == nullptr) {
         fprintf(stderr, "%s: cannot silence standard output\n", program);
         return 1;
     }
 
-    viewParams.canvasWidth = options.width;
-    viewParams.canvasHeight = options.height;
-    canvasRowOrder = topRowFirst;
-    sessionHooks.begin_canvas_pixels = flip_origin_lower_left;
-    sessionHooks.end_canvas_pixels = flip_origin_upper_left;
-    RecipeHeader header = recipe.header;
-    header.width = options.width;
-    header.height = options.height;
-    if (!begin_session(header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
-        return 1;
-    }
-    if (options.every > 0) {
+    if (options.every > 0 || options.video[0] != '\0') {
         timeLapse = static_cast<unsigned char*>(
             malloc(static_cast<size_t>(options.width) * options.height * 3));
         if (timeLapse == nullptr) {
@@ -172,21 +390,31 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    set_clip_origin(upperLeftOrigin);
-    init_gl_state();
-    set_canvas_viewport();
-
-    FrameObserver observer = {false};
-    begin_progress(recipe_frames(recipe), options.quiet);
-    replay_events(recipe, frame_done, &observer);
-    // A recipe may end while painting (a time-lapse picture's does): the
-    // picture is then its last frame, as when the window replays it.
-    session_pause();
-    end_progress(paintedFrames);
+    if (!begin_video_output(&video, program, options.video, options.width, options.height,
+                            options.fps, options.videoEvery, recipe_frames(recipe))) {
+        return 1;
+    }
+    FrameObserver observer = {};
+    const int runs = options.transparent ? 2 : 1;
+    begin_progress(observer.progress, runs * recipe_frames(recipe), options.quiet);
+    if (options.transparent) {
+        return render_transparent(observer);
+    }
+    if (!paint_run(recipe.header, observer)) {
+        return 1;
+    }
+    if (observer.failed) {
+        abandon_video_output(&video);
+    } else {
+        observer.failed = !end_video_output(&video, canvas_image(session->canvas));
+    }
+    end_progress(observer.progress, session->paintedFrames);
     fflush(stdout);
 
-    const bool written = !observer.failed && write_picture(options.output, canvas_image());
+    const bool written =
+        !observer.failed && write_picture(options.output, canvas_image(session->canvas));
     free(timeLapse);
+    destroy_session(session);
     close_gl_context();
     return written ? 0 : 1;
 }

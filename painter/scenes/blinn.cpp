@@ -1,19 +1,8 @@
 // Scene 8, "Blinn": two balls of different sizes joined smoothly by the
 // pairwise blob blend through a thin neck near the origin. The colour is a
 // constant grey in red, green and blue; the caller's alpha is left as it came.
+#include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scenes.h"
-
-struct BlinnBall {
-    Vec3 centre;
-    float radius;
-};
-
-static const BlinnBall blinnBalls[2] = {
-    {{0.0f, 0.91f, 0.0f}, 0.5f},   // larger ball, above
-    {{0.0f, -0.91f, 0.0f}, 0.2f},  // smaller ball, below
-};
-
-static const float blinnGrey = 0.55f;  // red, green and blue of the surface
 
 float blinn_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 {

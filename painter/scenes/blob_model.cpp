@@ -28,9 +28,14 @@ float prepared_blob_model_field(const PreparedBlobModel& model, const Vec3& posi
                                           model.frames[i]);
         weights[i] = component.weight;
     }
-    blob_blend(values, gradients, colours, weights, count);
+    return blended_sample(values, gradients, colours, weights, count, gradient, colour);
+}
 
-    // The blend is positive inside; the model follows the usual sign.
+float blended_sample(float values[], Vec3 gradients[], Rgba colours[], const int weights[],
+                     int count, Vec3& gradient, Rgba& colour)
+{
+    blob_blend(values, gradients, colours, weights, count);
+    // The blend is positive inside; the sample follows the usual sign.
     float value = values[count];
     field_negate(value, gradients[count]);
     gradient = gradients[count];

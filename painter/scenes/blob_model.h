@@ -43,4 +43,10 @@ float blob_model_field(const BlobComponent components[], int count, const Vec3& 
 float prepared_blob_model_field(const PreparedBlobModel& model, const Vec3& position,
                                 Vec3& gradient, Rgba& colour);
 
+// The blob blend (field.h) of inputs in slots 0 .. count - 1, as the models
+// and a scene file's blend rows take it: the value with the usual sign
+// (negative inside), its gradient and the blended colour written out.
+float blended_sample(float values[], Vec3 gradients[], Rgba colours[], const int weights[],
+                     int count, Vec3& gradient, Rgba& colour);
+
 #endif

@@ -2,6 +2,7 @@
 // holes through the comb and the wattle. Faces -x, y up. Writes all four
 // colour components; the incoming colour is not read.
 #include "painter/scenes/blob_model.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 static const Rgba featherColour = {0.75f, 0.55f, 0.25f, 0.1f};
@@ -18,7 +19,7 @@ static const int addWeight = 1;
 static const int carveWeight = -2;
 
 // centre, first and second axis, radii, colour (alpha = dominance), weight.
-static const BlobComponent chickenComponents[] = {
+const BlobComponent chickenComponents[] = {
     // 0 body
     {{0.25f, 0.15f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, {0.5f, 0.5f, 0.45f},
      featherColour, addWeight},
@@ -63,7 +64,7 @@ static const BlobComponent chickenComponents[] = {
      combColour, carveWeight},
 };
 
-static const int chickenComponentCount =
+const int chickenComponentCount =
     sizeof(chickenComponents) / sizeof(chickenComponents[0]);
 static_assert(chickenComponentCount <= maxBlobComponents, "blend working arrays too small");
 // Prepared once, before main.

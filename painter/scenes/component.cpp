@@ -3,7 +3,7 @@
 
 #include "painter/scenes/scenes.h"
 
-static PreparedComponent prepare_component(const SceneComponent& component)
+PreparedComponent prepare_component(const SceneComponent& component)
 {
     PreparedComponent p = {};
     p.row = &component;
@@ -35,11 +35,9 @@ static PreparedComponent prepare_component(const SceneComponent& component)
     return p;
 }
 
-// One row's primitive, evaluated with the colour already placed in colour.
-static float evaluate_component(const PreparedComponent& prepared, const Vec3& position,
-                                Vec3& gradient, Rgba& colour)
+float component_field(const SceneComponent& component, const PreparedComponent& prepared,
+                      const Vec3& position, Vec3& gradient, Rgba& colour)
 {
-    const SceneComponent& component = *prepared.row;
     const Vec3* points = component.points;
     const float* numbers = component.numbers;
     float value = 0.0f;
@@ -81,8 +79,15 @@ static float evaluate_component(const PreparedComponent& prepared, const Vec3& p
     return value;
 }
 
+// One row's primitive, evaluated with the colour already placed in colour.
+static float evaluate_component(const PreparedComponent& prepared, const Vec3& position,
+                                Vec3& gradient, Rgba& colour)
+{
+    return component_field(*prepared.row, prepared, position, gradient, colour);
+}
+
 // Joins the candidate (slot 1) to the accumulator (slot 0) as the row says.
-static void join_candidate(JoinKind join, float values[2], Vec3 gradients[2], Rgba colours[2])
+void join_candidate(JoinKind join, float values[2], Vec3 gradients[2], Rgba colours[2])
 {
     switch (join) {
     case startJoin:

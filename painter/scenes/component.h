@@ -81,6 +81,18 @@ struct PreparedScene {
     int count;
 };
 
+// One row's constants worked out; the result's row points at component.
+PreparedComponent prepare_component(const SceneComponent& component);
+
+// One row's primitive at position, its constants taken from prepared (whose
+// row is not read), the row's colour already placed in colour (the shells
+// and the tube darken it inside); returns the value.
+float component_field(const SceneComponent& component, const PreparedComponent& prepared,
+                      const Vec3& position, Vec3& gradient, Rgba& colour);
+
+// Joins the candidate (slot 1) to the accumulator (slot 0) as join says.
+void join_candidate(JoinKind join, float values[2], Vec3 gradients[2], Rgba colours[2]);
+
 // The table's rows prepared; the table must outlive the result. count is at
 // most maxSceneComponents.
 PreparedScene prepare_scene(const SceneComponent components[], int count);

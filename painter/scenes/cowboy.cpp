@@ -2,6 +2,7 @@
 // joined in one fixed order. Faces -x, y up. Writes all four colour
 // components; the incoming colour never shows.
 #include "painter/scenes/component.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 static const Rgba hatColour = {0.4f, 0.4f, 0.2f, 0.5f};
@@ -18,7 +19,7 @@ static const Rgba hollowColour = {hatColour.r * hollowShade, hatColour.g * hollo
 
 // kind, points, axes, numbers, colour, join. Rows 16 to 19 cut everything
 // above them, the hat included.
-static const SceneComponent cowboyComponents[] = {
+const SceneComponent cowboyComponents[] = {
     // 1 hat brim: a ring 0.1 thick, inner radius 0.2
     {tubeKind, {{0.01f, 0.0f, 0.0f}, {-0.01f, -0.1f, 0.0f}}, {}, {0.75f, 0.2f},
      hatColour, startJoin},
@@ -76,7 +77,7 @@ static const SceneComponent cowboyComponents[] = {
      holeColour, subtractJoin},
 };
 
-static const int cowboyComponentCount =
+const int cowboyComponentCount =
     sizeof(cowboyComponents) / sizeof(cowboyComponents[0]);
 static_assert(cowboyComponentCount <= maxSceneComponents, "scene table too long");
 // Prepared once, before main.

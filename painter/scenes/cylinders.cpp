@@ -2,10 +2,11 @@
 // along z, joined by union. Writes red, green and blue only; the caller's
 // alpha is left as it came.
 #include "painter/scenes/component.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 // kind, points (axis ends), axes, numbers (radius), colour, join.
-static const SceneComponent cylinderComponents[] = {
+const SceneComponent cylinderComponents[] = {
     // thick upright cylinder
     {cylinderKind, {{0.0f, 0.95f, 0.0f}, {0.0f, -0.95f, 0.0f}}, {}, {0.3f},
      {0.0f, 0.9f, 0.5f, 0.5f}, startJoin},
@@ -14,7 +15,7 @@ static const SceneComponent cylinderComponents[] = {
      {0.7f, 0.7f, 0.3f, 0.5f}, unionJoin},
 };
 
-static const int cylinderComponentCount =
+const int cylinderComponentCount =
     sizeof(cylinderComponents) / sizeof(cylinderComponents[0]);
 static_assert(cylinderComponentCount <= maxSceneComponents, "scene table too long");
 // Prepared once, before main.

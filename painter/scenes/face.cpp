@@ -3,12 +3,13 @@
 // the ellipsoids' grow without bound). Faces -x, y up. Writes all four colour
 // components; the incoming colour is not read.
 #include "painter/scenes/component.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 static const Rgba unusedColour = {0.0f, 0.0f, 0.0f, 0.0f};  // the head sets its own
 
 // kind, points, axes, numbers, colour, join.
-static const SceneComponent faceComponents[] = {
+const SceneComponent faceComponents[] = {
     // 1 head model
     {headKind, {}, {}, {}, unusedColour, startJoin},
     // 2 teeth block, its front at x = -0.45 showing through the mouth slit
@@ -19,7 +20,7 @@ static const SceneComponent faceComponents[] = {
      {0.45f, 0.73f, 0.62f}, {0.05f, 0.05f, 0.05f, 0.55f}, unionJoin},
 };
 
-static const int faceComponentCount = sizeof(faceComponents) / sizeof(faceComponents[0]);
+const int faceComponentCount = sizeof(faceComponents) / sizeof(faceComponents[0]);
 static_assert(faceComponentCount <= maxSceneComponents, "scene table too long");
 // Prepared once, before main.
 static const PreparedScene faceScene = prepare_scene(faceComponents, faceComponentCount);

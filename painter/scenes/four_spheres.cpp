@@ -4,13 +4,6 @@
 #include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scenes.h"
 
-static const Vec3 ballCentres[4] = {
-    {ballOffset, 0.0f, 0.0f},
-    {-ballOffset, 0.0f, 0.0f},
-    {0.0f, -ballOffset, 0.0f},
-    {0.0f, ballOffset, 0.0f},
-};
-
 float four_spheres_scene(const Vec3& position, Vec3& gradient, Rgba&)
 {
     float best = 0.0f;

@@ -3,6 +3,7 @@
 // itself: the face scene builds on it. Writes all four colour components; the
 // incoming colour is not read.
 #include "painter/scenes/blob_model.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 static const Rgba skinColour = {0.75f, 0.55f, 0.25f, 0.1f};
@@ -15,7 +16,7 @@ static const int addWeight = 1;
 static const int carveWeight = -2;
 
 // centre, first and second axis, radii, colour (alpha = dominance), weight.
-static const BlobComponent headComponents[] = {
+const BlobComponent headComponents[] = {
     // 0 cranium
     {{0.25f, 0.15f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, {0.5f, 0.5f, 0.45f},
      skinColour, addWeight},
@@ -60,7 +61,7 @@ static const BlobComponent headComponents[] = {
      lipColour, carveWeight},
 };
 
-static const int headComponentCount = sizeof(headComponents) / sizeof(headComponents[0]);
+const int headComponentCount = sizeof(headComponents) / sizeof(headComponents[0]);
 static_assert(headComponentCount <= maxBlobComponents, "blend working arrays too small");
 // Prepared once, before main.
 static const PreparedBlobModel headModel =

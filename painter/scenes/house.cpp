@@ -2,6 +2,7 @@
 // outside by an inverted sky sphere. y up, the house at the origin. Writes
 // red, green and blue only; the caller's alpha is left as it came.
 #include "painter/scenes/component.h"
+#include "painter/scenes/scene_tables.h"
 #include "painter/scenes/scenes.h"
 
 static const Rgba trunkColour = {0.4f, 0.4f, 0.2f, 0.5f};
@@ -13,7 +14,7 @@ static const Rgba roofColour = {0.4f, 0.2f, 0.1f, 0.8f};
 static const Rgba skyColour = {0.05f, 0.25f, 0.45f, 0.5f};
 
 // kind, points, axes, numbers, colour, join.
-static const SceneComponent houseComponents[] = {
+const SceneComponent houseComponents[] = {
     // 1 tree trunk, from y = -0.25 down into the ground
     {cylinderKind, {{0.9f, -0.25f, 0.0f}, {0.9f, -0.95f, 0.0f}}, {}, {0.05f},
      trunkColour, startJoin},
@@ -38,7 +39,7 @@ static const SceneComponent houseComponents[] = {
     {sphereKind, {{0.0f, 0.0f, 3.0f}}, {}, {4.5f}, skyColour, negatedUnionJoin},
 };
 
-static const int houseComponentCount = sizeof(houseComponents) / sizeof(houseComponents[0]);
+const int houseComponentCount = sizeof(houseComponents) / sizeof(houseComponents[0]);
 static_assert(houseComponentCount <= maxSceneComponents, "scene table too long");
 // Prepared once, before main.
 static const PreparedScene houseScene = prepare_scene(houseComponents, houseComponentCount);

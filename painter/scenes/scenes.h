@@ -24,6 +24,11 @@ enum SceneId {
     faceSceneId = 12
 };
 
+// The Scenes menu's entry of a scene read from a scene file (scene_file.h),
+// after the catalogue's; where a painting has no scene file it paints the
+// sphere, as every other number outside the catalogue does.
+const int sceneFileSceneId = 13;
+
 // One scene of the catalogue: its number, its label in the Scenes menu and
 // its field.
 struct SceneEntry {

@@ -3,8 +3,6 @@
 #include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scenes.h"
 
-static const float tubeRadiusSq = 0.016f;  // squared radius of the ring's tube
-
 float torus_scene(const Vec3& position, Vec3& gradient, Rgba&)
 {
     const float x = position.x;

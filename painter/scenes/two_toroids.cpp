@@ -6,20 +6,6 @@
 #include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scenes.h"
 
-static const float ringThickness = 0.008f;  // subtracted from the chosen ring's field
-
-enum Axis { xAxis, yAxis, zAxis };
-
-struct Ring {
-    Vec3 centre;
-    Axis normal;  // the axis perpendicular to the ring's plane
-};
-
-static const Ring rings[2] = {
-    {{ringOffset, 0.0f, 0.0f}, zAxis},   // ring 1, in the plane z = 0
-    {{-ringOffset, 0.0f, 0.0f}, yAxis},  // ring 2, in the plane y = 0
-};
-
 // One ring's quartic and its true gradient.
 static float ring_field(const Ring& ring, const Vec3& position, Vec3& gradient)
 {

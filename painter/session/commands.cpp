@@ -2,9 +2,9 @@
 #include "painter/session/commands.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
-#include "painter/brush/brush.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 
@@ -17,6 +17,11 @@ const SubMenuEntry subMenuCreationOrder[subMenuCount] = {
     {scenesMenu, "Scenes"},
 };
 
+// Other spellings of submenu labels that are taken where a label is typed.
+static const SubMenuEntry subMenuSpellings[] = {
+    {transparencyMenu, "Transparency"},
+};
+
 // Parameters and amounts read only by the effects that need them.
 const CommandEntry commandTable[] = {
     // value, label, place, effect, parameter, amount
@@ -24,29 +29,29 @@ const CommandEntry commandTable[] = {
     {slowerCommand, "Slower ", speedMenu, speedEffect, nullptr, 0.8f},
     {ribbonCommand, "Ribbon", primitivesMenu, styleEffect, nullptr, ribbon},
     {paintCommand, "Paint", primitivesMenu, styleEffect, nullptr, paint},
-    {straightCommand, "Straight", primitivesMenu, setEffect, &paintParams.orientationJitter, 0.0f},
-    {rotatingCommand, "Rotating", primitivesMenu, setEffect, &paintParams.orientationJitter, 0.5f},
-    {widthConstantCommand, "Width Constant", primitivesMenu, setEffect, &paintParams.widthSwing, 0.0f},
-    {widthChangingCommand, "Width Changing", primitivesMenu, setEffect, &paintParams.widthSwing,
+    {straightCommand, "Straight", primitivesMenu, setEffect, &PaintParams::orientationJitter, 0.0f},
+    {rotatingCommand, "Rotating", primitivesMenu, setEffect, &PaintParams::orientationJitter, 0.5f},
+    {widthConstantCommand, "Width Constant", primitivesMenu, setEffect, &PaintParams::widthSwing, 0.0f},
+    {widthChangingCommand, "Width Changing", primitivesMenu, setEffect, &PaintParams::widthSwing,
      0.005f},
     {mosaicCommand, "Mosaic Mode", stylesMenu, mosaicEffect, nullptr, 0.0f},
-    {moreRandomCommand, "More Random", stylesMenu, scaleEffect, &paintParams.orientationJitter, 2.0f},
-    {lessRandomCommand, "Less Random", stylesMenu, scaleEffect, &paintParams.orientationJitter, 0.5f},
-    {widerCommand, "Wider", stylesMenu, scaleEffect, &paintParams.baseWidth, 2.0f},
-    {thinnerCommand, "Thinner ", stylesMenu, scaleEffect, &paintParams.baseWidth, 0.5f},
+    {moreRandomCommand, "More Random", stylesMenu, scaleEffect, &PaintParams::orientationJitter, 2.0f},
+    {lessRandomCommand, "Less Random", stylesMenu, scaleEffect, &PaintParams::orientationJitter, 0.5f},
+    {widerCommand, "Wider", stylesMenu, scaleEffect, &PaintParams::baseWidth, 2.0f},
+    {thinnerCommand, "Thinner ", stylesMenu, scaleEffect, &PaintParams::baseWidth, 0.5f},
     {fasterWidthChangingCommand, "Faster Width Changing ", stylesMenu, scaleEffect,
-     &paintParams.widthRate, 2.0f},
+     &PaintParams::widthRate, 2.0f},
     {slowerWidthChangingCommand, "Slower Width Changing ", stylesMenu, scaleEffect,
-     &paintParams.widthRate, 0.5f},
+     &PaintParams::widthRate, 0.5f},
     {moreChangingWidthCommand, "More Changing Width ", stylesMenu, scaleEffect,
-     &paintParams.widthSwing, 2.0f},
+     &PaintParams::widthSwing, 2.0f},
     {lessChangingWidthCommand, "Less Changing Width ", stylesMenu, scaleEffect,
-     &paintParams.widthSwing, 0.5f},
+     &PaintParams::widthSwing, 0.5f},
     {notRandomCommand, "Not Random", startAgainMenu, reseedEffect, nullptr, 0.0f},
     {randomCommand, "Random ", startAgainMenu, reseedEffect, nullptr, 1.0f},
-    {moreTransparentCommand, "More Transparent", transparencyMenu, scaleEffect, &paintParams.opacity,
+    {moreTransparentCommand, "More Transparent", transparencyMenu, scaleEffect, &PaintParams::opacity,
      0.9f},
-    {moreOpaqueCommand, "More Opaque", transparencyMenu, scaleEffect, &paintParams.opacity, 1.1f},
+    {moreOpaqueCommand, "More Opaque", transparencyMenu, scaleEffect, &PaintParams::opacity, 1.1f},
     {rotateCommand, "Rotate", mainMenuPlace, rotateEffect, nullptr, 0.0f},
     {cleanCommand, "Clean", mainMenuPlace, cleanEffect, nullptr, 0.0f},
     {saveImageCommand, "Save Image", mainMenuPlace, saveEffect, nullptr, 0.0f},
@@ -91,7 +96,7 @@ static size_t trimmed_length(const char* s)
     return n;
 }
 
-static bool same_label(const char* a, const char* b)
+bool same_label(const char* a, const char* b)
 {
     const size_t n = trimmed_length(a);
     if (n != trimmed_length(b)) {
@@ -120,6 +125,53 @@ int find_command(const char* label)
     return -1;
 }
 
+void scene_file_label(const char* name, char* label, size_t size)
+{
+    const bool taken = find_command(name) >= 0 || find_sub_menu(name) >= 0;
+    snprintf(label, size, taken ? "%s (scene file)" : "%s", name);
+}
+
+int find_sub_menu(const char* label)
+{
+    for (const SubMenuEntry& s : subMenuCreationOrder) {
+        if (same_label(label, s.label)) {
+            return s.place;
+        }
+    }
+    for (const SubMenuEntry& s : subMenuSpellings) {
+        if (same_label(label, s.label)) {
+            return s.place;
+        }
+    }
+    return -1;
+}
+
+struct EntryList {
+    char* text;
+    size_t size;
+    size_t used;
+};
+
+static void append_entry(const char* label, int, void* context)
+{
+    EntryList* list = static_cast<EntryList*>(context);
+    const int n = snprintf(list->text + list->used, list->size - list->used, "%s%.*s",
+                           list->used > 0 ? ", " : "", static_cast<int>(trimmed_length(label)),
+                           label);
+    if (n > 0) {
+        list->used += static_cast<size_t>(n) < list->size - list->used
+                          ? static_cast<size_t>(n)
+                          : list->size - list->used - 1;
+    }
+}
+
+void sub_menu_entry_list(MenuPlace place, char* text, size_t size)
+{
+    text[0] = '\0';
+    EntryList list = {text, size, 0};
+    for_each_menu_entry(place, append_entry, &list);
+}
+
 const char* command_label(int value)
 {
     for (int i = 0; i < sceneCount; i++) {
@@ -136,33 +188,34 @@ const char* command_label(int value)
 }
 
 // The multiplications have no bounds: repeated doubling grows without end.
-static CommandOutcome apply(const CommandEntry& c)
+static CommandOutcome apply(Session& session, const CommandEntry& c)
 {
+    PaintParams& params = session.painting.params;
     switch (c.effect) {
     case scaleEffect:
-        *c.parameter *= c.amount;
+        params.*c.parameter *= c.amount;
         break;
     case setEffect:
-        *c.parameter = c.amount;
+        params.*c.parameter = c.amount;
         break;
     case speedEffect:
-        paintParams.attraction *= c.amount;
-        paintParams.stepLength *= c.amount;
+        params.attraction *= c.amount;
+        params.stepLength *= c.amount;
         break;
     case styleEffect:
-        paintParams.style = static_cast<int>(c.amount);
+        params.style = static_cast<int>(c.amount);
         break;
     case mosaicEffect:
-        paintParams.mosaic = (paintParams.mosaic + 1) % 2;
+        params.mosaic = (params.mosaic + 1) % 2;
         break;
     case reseedEffect:
-        seed_brushes(c.amount != 0.0f);
+        seed_brushes(session.painting, c.amount != 0.0f);
         break;
     case rotateEffect:
-        enter_rotate_mode();
+        enter_rotate_mode(session);
         break;
     case cleanEffect:
-        clean_canvas();
+        clean_canvas(session);
         break;
     case saveEffect:
         return commandSave;
@@ -172,15 +225,15 @@ static CommandOutcome apply(const CommandEntry& c)
     return commandApplied;
 }
 
-CommandOutcome run_menu_command(int value)
+CommandOutcome run_menu_command(Session& session, int value)
 {
     for (const CommandEntry& c : commandTable) {
         if (c.value == value) {
-            return apply(c);
+            return apply(session, c);
         }
     }
     if (value > exitCommand && value < firstNonSceneValue) {
-        paintParams.sceneId = value;
+        session.painting.params.sceneId = value;
     }
     return commandApplied;
 }

@@ -9,6 +9,12 @@
 #ifndef PAINTER_SESSION_COMMANDS_H
 #define PAINTER_SESSION_COMMANDS_H
 
+#include <cstddef>
+
+#include "painter/brush/brush.h"
+
+struct Session;
+
 enum MenuCommand {
     exitCommand = 0,
     ribbonCommand = 112,
@@ -87,16 +93,16 @@ enum CommandEffect {
 };
 
 struct CommandEntry {
-    int value;              // the MenuCommand
+    int value;                      // the MenuCommand
     const char* label;
     MenuPlace place;
     CommandEffect effect;
-    float* parameter;       // for scaleEffect and setEffect
+    float PaintParams::*parameter;  // for scaleEffect and setEffect
     float amount;
 };
 
 // Every entry except the scenes, each submenu's entries in menu order, the
-// main menu's own commands last.
+// main menu's own commands last. A constant table of the process.
 extern const CommandEntry commandTable[];
 extern const int commandCount;
 
@@ -111,8 +117,24 @@ void for_each_menu_entry(MenuPlace place, void (*fn)(const char* label, int valu
 int find_command(const char* label);
 // The label of a value: a command, a catalogue scene, or null.
 const char* command_label(int value);
+// Whether two labels match as find_command matches them.
+bool same_label(const char* a, const char* b);
+// The Scenes menu's label for a scene file called name (the entry of
+// sceneFileSceneId): the name, or "NAME (scene file)" where a command or a
+// submenu has that label, so that recipes tell them apart.
+void scene_file_label(const char* name, char* label, size_t size);
+
+// The submenu (a MenuPlace) whose label matches, as find_command matches;
+// -1 for none. Besides the menu's own labels it takes other spellings a
+// person may type: "Transparency" for the menu's "Transparancy", which
+// stays as it is where labels are shown and stored.
+int find_sub_menu(const char* label);
+// The labels of a submenu's entries in menu order, trailing blanks off, as
+// "More Transparent, More Opaque" into text (zero-terminated, cut short when
+// it does not fit).
+void sub_menu_entry_list(MenuPlace place, char* text, size_t size);
 
 // Applies one command to the session and says what remains for the front end.
-CommandOutcome run_menu_command(int value);
+CommandOutcome run_menu_command(Session& session, int value);
 
 #endif

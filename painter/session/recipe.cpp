@@ -1,18 +1,30 @@
 // Recipe text: parsing and writing; see recipe.h.
 #include "painter/session/recipe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdarg>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "common/text_escape.h"
+#include "common/text_lines.h"
 #include "painter/brush/brush.h"
+#include "painter/render/view.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
+#include "painter/session/settings.h"
 
 static const char headerWord[] = "painter-recipe";
 static const int maxLine = 512;  // longest line, in bytes, that parsing takes
+static const int maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // Words of the commands that take no argument, and their events.
 struct PlainCommand {
@@ -34,11 +46,17 @@ struct ParseState {
     size_t messageSize;
 };
 
+// The message "FILE:LINE: reason", the file name and the detail (a word or
+// label of the line) with their control characters escaped.
 static bool fail(ParseState& state, const char* format, const char* detail)
 {
-    char reason[maxLine + 128];
-    snprintf(reason, sizeof reason, format, detail);
-    snprintf(state.message, state.messageSize, "%s:%d: %s", state.fileName, state.line, reason);
+    char shownDetail[maxLine * 4];
+    char reason[sizeof shownDetail + 128];
+    char shownName[maxShownName];
+    escape_control_chars(detail, shownDetail, sizeof shownDetail);
+    escape_control_chars(state.fileName, shownName, sizeof shownName);
+    snprintf(reason, sizeof reason, format, shownDetail);
+    snprintf(state.message, state.messageSize, "%s:%d: %s", shownName, state.line, reason);
     return false;
 }
 
@@ -120,10 +138,62 @@ static bool parse_size(const char* text, int& width, int& height)
     return true;
 }
 
+void background_colour(const unsigned char bytes[3], float colour[3])
+{
+    for (int k = 0; k < 3; k++) {
+        colour[k] = (static_cast<float>(bytes[k]) + 0.25f) / 255.0f;
+    }
+}
+
+static int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+bool read_colour_bytes(const char* text, unsigned char bytes[3])
+{
+    if (text[0] == '#') {
+        if (strlen(text) != 7) {
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            const int high = hex_digit(text[1 + 2 * k]);
+            const int low = hex_digit(text[2 + 2 * k]);
+            if (high < 0 || low < 0) {
+                return false;
+            }
+            bytes[k] = static_cast<unsigned char>(16 * high + low);
+        }
+        return true;
+    }
+    const char* p = text;
+    for (int k = 0; k < 3; k++) {
+        if (!isdigit(static_cast<unsigned char>(*p))) {
+            return false;
+        }
+        int value = 0;
+        int digits = 0;
+        while (isdigit(static_cast<unsigned char>(*p)) && digits < 4) {
+            value = 10 * value + (*p++ - '0');
+            digits++;
+        }
+        if (value > 255 || isdigit(static_cast<unsigned char>(*p)) || *p != (k < 2 ? ',' : '\0')) {
+            return false;
+        }
+        bytes[k] = static_cast<unsigned char>(value);
+        p += k < 2 ? 1 : 0;
+    }
+    return true;
+}
+
 static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
 {
-    char* words[6];
-    const int count = split_words(line, words, 5);
+    char* words[7];
+    const int count = split_words(line, words, 6);
     if (count < 1 || strcmp(words[0], headerWord) != 0) {
         return fail(state, "not a recipe: the first line must start with \"%s\"", headerWord);
     }
@@ -131,13 +201,15 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
     if (count < 2 || !whole_number(words[1], version)) {
         return fail(state, "%s", "the header has no format version");
     }
-    if (version != recipeVersion) {
-        return fail(state, "format version %s is not 1, the one this program reads", words[1]);
+    if (version < windowRecipeVersion || version > recipeVersion) {
+        return fail(state, "format version %s is not 1 or 2, the ones this program reads",
+                    words[1]);
     }
     bool haveSize = false;
     bool haveBrushes = false;
     bool haveSeed = false;
-    for (int i = 2; i < count && i <= 4; i++) {
+    header.backgroundGiven = false;
+    for (int i = 2; i < count && i <= 5; i++) {
         char* value = strchr(words[i], '=');
         if (value == nullptr) {
             return fail(state, "header setting \"%s\" is not key=value", words[i]);
@@ -163,11 +235,17 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
             }
             header.seed = static_cast<unsigned int>(seed);
             haveSeed = true;
+        } else if (strcmp(words[i], "background") == 0 && !header.backgroundGiven) {
+            if (!read_colour_bytes(value, header.background)) {
+                return fail(state, "background \"%s\" is not #rrggbb or R,G,B from 0 to 255",
+                            value);
+            }
+            header.backgroundGiven = true;
         } else {
             return fail(state, "unknown or repeated header setting \"%s\"", words[i]);
         }
     }
-    if (count > 5 || !haveSize || !haveBrushes || !haveSeed) {
+    if (count > 6 || !haveSize || !haveBrushes || !haveSeed) {
         return fail(state, "%s", "the header needs size=WxH brushes=N seed=N, each once");
     }
     return true;
@@ -204,9 +282,26 @@ static bool parse_turn_offset(const char* word, int& offset, ParseState& state)
 }
 
 // The menu label is the rest of the line after "menu ", trailing blanks off.
-static bool parse_menu(const char* label, RecipeEvent& event, ParseState& state)
+static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& event,
+                       ParseState& state)
 {
+    if (sceneLabel != nullptr && find_command(label) < 0 && same_label(label, sceneLabel)) {
+        event.kind = menuEvent;
+        event.a = sceneFileSceneId;
+        return true;
+    }
     const int value = find_command(label);
+    const int place = value < 0 ? find_sub_menu(label) : -1;
+    if (place >= 0) {
+        char shownLabel[maxLine * 4];
+        char entries[1024];
+        char reason[sizeof shownLabel + sizeof entries + 64];
+        escape_control_chars(label, shownLabel, sizeof shownLabel);
+        sub_menu_entry_list(static_cast<MenuPlace>(place), entries, sizeof entries);
+        snprintf(reason, sizeof reason, "\"%s\" is a submenu; give one of its entries: %s",
+                 shownLabel, entries);
+        return fail(state, "%s", reason);
+    }
     if (value < 0) {
         return fail(state, "unknown menu label \"%s\"", label);
     }
@@ -218,9 +313,45 @@ static bool parse_menu(const char* label, RecipeEvent& event, ParseState& state)
     return true;
 }
 
-static bool parse_command(char* line, RecipeEvent& event, ParseState& state)
+// A number of the view in min..max, read as strtof reads it.
+static bool parse_view_number(const char* word, float min, float max, const char* what,
+                              float& value, ParseState& state)
 {
-    event = RecipeEvent{paintEvent, 0, 0, 0};
+    char* end = nullptr;
+    const float v = strtof(word, &end);
+    if (end == word || *end != '\0' || !(v >= min && v <= max)) {
+        char range[96];
+        snprintf(range, sizeof range, "%s \"%s\" is not a number from %g to %g", what, word,
+                 static_cast<double>(min), static_cast<double>(max));
+        return fail(state, "%s", range);
+    }
+    value = v;
+    return true;
+}
+
+// "set NAME VALUE": a setting of settings.h in its range.
+static bool parse_set(int count, char* words[], RecipeEvent& event, ParseState& state)
+{
+    if (count != 3) {
+        return fail(state, "%s", "\"set\" takes a setting's name and its value");
+    }
+    const int index = find_setting(words[1]);
+    if (index < 0) {
+        return fail(state, "unknown setting \"%s\"", words[1]);
+    }
+    char reason[160];
+    if (!read_setting_value(settingTable[index], words[2], event.value, reason, sizeof reason)) {
+        return fail(state, "%s", reason);
+    }
+    event.kind = setEvent;
+    event.a = index;
+    return true;
+}
+
+static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event,
+                          ParseState& state)
+{
+    event = RecipeEvent{paintEvent, 0, 0, 0, 0.0f};
     while (*line == ' ' || *line == '\t') {
         line++;
     }
@@ -229,9 +360,9 @@ static bool parse_command(char* line, RecipeEvent& event, ParseState& state)
         while (*label == ' ' || *label == '\t') {
             label++;
         }
-        return parse_menu(label, event, state);
+        return parse_menu(label, sceneLabel, event, state);
     }
-    char* words[4];
+    char* words[4] = {nullptr, nullptr, nullptr, nullptr};
     const int count = split_words(line, words, 3);
     for (const PlainCommand& c : plainCommands) {
         if (strcmp(words[0], c.word) == 0) {
@@ -267,54 +398,202 @@ static bool parse_command(char* line, RecipeEvent& event, ParseState& state)
         event.b = size.height;
         return true;
     }
+    if (strcmp(words[0], "set") == 0) {
+        return parse_set(count, words, event, state);
+    }
+    if (strcmp(words[0], "zoom") == 0) {
+        if (count != 2) {
+            return fail(state, "%s", "\"zoom\" takes one number");
+        }
+        event.kind = zoomEvent;
+        return parse_view_number(words[1], minZoom, maxZoom, "zoom", event.value, state);
+    }
+    if (strcmp(words[0], "shift") == 0) {
+        if (count != 3) {
+            return fail(state, "%s", "\"shift\" takes two numbers, across and up");
+        }
+        event.kind = shiftEvent;
+        return parse_view_number(words[1], -maxShift, maxShift, "shift", event.value, state) &&
+               parse_view_number(words[2], -maxShift, maxShift, "shift", event.value2, state);
+    }
+    if (strcmp(words[0], "background") == 0) {
+        unsigned char bytes[3];
+        if (count != 2 || !read_colour_bytes(words[1], bytes)) {
+            return fail(state, "%s", "\"background\" takes one colour, #rrggbb or R,G,B from 0 to 255");
+        }
+        event.kind = backgroundEvent;
+        event.a = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
+        return true;
+    }
     if (strcmp(words[0], "menu") == 0) {
         return fail(state, "%s", "\"menu\" needs a label");
     }
     return fail(state, "unknown command \"%s\"", words[0]);
 }
 
-// Cuts the next line out of text into line; false at the end of the text or
-// for a line that is too long or not text.
-static bool next_line(const char*& p, const char* end, char* line, ParseState& state, bool& bad)
+// The states of the window that a recipe's lines pass through: each line
+// must be one the window could record in the state the lines before it
+// leave. Painting needs the painting view; the space bar (pause, resume)
+// toggles outside the rotate view and does nothing in it; turns and the
+// right press that leaves happen only in the rotate view, which the menu
+// enters while paused; no menu is shown in the rotate view.
+struct WindowStates {
+    bool paused;
+    bool rotate;
+};
+
+const WindowStates startStates = {true, false};
+
+static bool follow_states(const RecipeEvent& e, const char* sceneLabel, WindowStates& states,
+                          ParseState& state)
 {
-    bad = false;
-    if (p >= end) {
-        return false;
-    }
-    size_t n = 0;
-    while (p < end && *p != '\n') {
-        const unsigned char c = static_cast<unsigned char>(*p++);
-        if (c == '\r' && (p == end || *p == '\n')) {
-            continue;
+    switch (e.kind) {
+    case paintEvent:
+        if (states.rotate) {
+            return fail(state, "%s", "\"paint\" in the rotate view: \"leave-rotate\" comes first");
         }
-        if ((c < ' ' && c != '\t') || c == 127) {
-            bad = true;
-            fail(state, "%s", "not text (a control byte)");
-            return false;
+        if (states.paused) {
+            return fail(state, "%s", "\"paint\" while paused: \"resume\" comes first");
         }
-        if (n + 1 >= static_cast<size_t>(maxLine)) {
-            bad = true;
-            fail(state, "%s", "line too long");
-            return false;
+        return true;
+    case pauseEvent:
+    case resumeEvent: {
+        const char* word = e.kind == pauseEvent ? "pause" : "resume";
+        if (states.rotate) {
+            return fail(state, "\"%s\" in the rotate view, where the space bar does nothing",
+                        word);
         }
-        line[n++] = static_cast<char>(c);
+        if (states.paused == (e.kind == pauseEvent)) {
+            return fail(state, e.kind == pauseEvent ? "\"%s\" while paused" : "\"%s\" while painting",
+                        word);
+        }
+        states.paused = e.kind == pauseEvent;
+        return true;
     }
-    if (p < end) {
-        p++;  // the newline
+    case menuEvent:
+        if (states.rotate) {
+            return fail(state, "menu \"%s\" in the rotate view, where no menu is shown",
+                        e.a == sceneFileSceneId && sceneLabel != nullptr ? sceneLabel
+                                                                        : command_label(e.a));
+        }
+        if (e.a == rotateCommand) {
+            if (!states.paused) {
+                return fail(state, "%s", "menu \"Rotate\" while painting: it is chosen while paused");
+            }
+            states.rotate = true;
+        } else if (e.a == cleanCommand) {
+            states.paused = true;
+        }
+        return true;
+    case turnEvent:
+    case leaveRotateEvent:
+        if (!states.rotate) {
+            return fail(state, "\"%s\" outside the rotate view: \"menu Rotate\" comes first",
+                        e.kind == turnEvent ? "turn" : "leave-rotate");
+        }
+        states.rotate = e.kind == turnEvent;
+        return true;
+    case setEvent:
+        if (states.rotate) {
+            return fail(state, "\"set %s\" in the rotate view, where no menu is shown",
+                        settingTable[e.a].name);
+        }
+        return true;
+    case backgroundEvent:
+        if (states.rotate) {
+            return fail(state, "%s", "\"background\" in the rotate view, where no menu is shown");
+        }
+        states.paused = true;
+        return true;
+    case zoomEvent:
+    case shiftEvent:
+        if (!states.paused) {
+            return fail(state, "\"%s\" while painting: the view is set while paused",
+                        e.kind == zoomEvent ? "zoom" : "shift");
+        }
+        return true;
+    case resizeEvent:
+        return true;
     }
-    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) {
-        n--;
-    }
-    line[n] = '\0';
     return true;
 }
 
-static bool is_blank_or_comment(const char* line)
+// Cuts the next line out of text into line; false at the end of the text or
+// for a line that is too long or not text (bad set, the message written).
+static bool next_line(const char*& p, const char* end, char* line, size_t capacity,
+                      ParseState& state, bool& bad)
 {
-    while (*line == ' ' || *line == '\t') {
-        line++;
+    const TextLine got = next_text_line(p, end, line, capacity);
+    bad = got == notTextLine || got == lineTooLong;
+    if (got == notTextLine) {
+        fail(state, "%s", "not text (a control byte)");
+    } else if (got == lineTooLong) {
+        fail(state, "%s", "line too long");
     }
-    return *line == '\0' || *line == '#';
+    return got == lineRead;
+}
+
+// The scene block being read: open from the line after "scene-file".
+struct SceneBlock {
+    bool open;
+    int firstLine;
+};
+
+// Whether line is word alone or word and more after a blank.
+static bool is_word(const char* line, const char* word)
+{
+    const size_t n = strlen(word);
+    return strncmp(line, word, n) == 0 &&
+           (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
+}
+
+// "scene-file NAME": the name is the rest of the line, blanks around it off.
+static bool read_scene_name(const char* line, SceneText& scene, ParseState& state)
+{
+    const char* name = line + strlen("scene-file");
+    while (*name == ' ' || *name == '\t') {
+        name++;
+    }
+    const size_t length = strlen(name);
+    if (length == 0) {
+        return fail(state, "%s", "\"scene-file\" needs the scene's name");
+    }
+    if (length >= static_cast<size_t>(maxSceneName)) {
+        return fail(state, "%s", "the scene's name is longer than 255 bytes");
+    }
+    memcpy(scene.name, name, length + 1);
+    return true;
+}
+
+// Adds a scene line ("| TEXT", or "|" for an empty one) to the text.
+static bool add_scene_line(const char* line, SceneText& scene, ParseState& state)
+{
+    const char* text = line + 1;
+    if (*text != '\0' && *text != ' ') {
+        return fail(state, "%s", "a scene line starts with \"| \" (or is \"|\" alone)");
+    }
+    if (*text == ' ') {
+        text++;
+    }
+    const size_t n = strlen(text);
+    if (scene.length + n + 1 > sizeof scene.text) {
+        return fail(state, "%s", "the scene's text is larger than a scene file (over 64 KiB)");
+    }
+    memcpy(scene.text + scene.length, text, n);
+    scene.length += n;
+    scene.text[scene.length++] = '\n';
+    return true;
+}
+
+// Reads the scene's text as a scene file whose first line is the recipe's
+// firstLine, its columns two to the right of the recipe's.
+static bool check_scene(const SceneText& scene, int firstLine, ParseState& state)
+{
+    std::unique_ptr<SceneDefinition> definition(new SceneDefinition);
+    char shownName[maxShownName];
+    escape_control_chars(state.fileName, shownName, sizeof shownName);
+    return parse_scene_text(scene.text, scene.length, ScenePlace{shownName, firstLine, 2},
+                            *definition, state.message, state.messageSize);
 }
 
 bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe& recipe,
@@ -322,20 +601,50 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
 {
     ParseState state = {fileName, 0, message, messageSize};
     if (length > maxRecipeText) {
-        snprintf(message, messageSize, "%s: too long for a recipe (over 1 MiB)", fileName);
+        char shownName[maxShownName];
+        escape_control_chars(fileName, shownName, sizeof shownName);
+        snprintf(message, messageSize, "%s: too long for a recipe (over 1 MiB)", shownName);
         return false;
     }
     const char* p = text;
     const char* end = text + length;
-    char line[maxLine];
+    // A scene line is "| " and a scene file's line.
+    char line[maxSceneLine + 2];
     bool bad = false;
     bool haveHeader = false;
     long frames = 0;
+    WindowStates states = startStates;
+    SceneBlock block = {false, 0};
+    char sceneLabel[maxSceneName + 16];
     recipe.eventCount = 0;
+    recipe.sceneGiven = false;
+    recipe.scene.length = 0;
     while (true) {
         state.line++;
-        if (!next_line(p, end, line, state, bad)) {
+        if (!next_line(p, end, line, sizeof line, state, bad)) {
             break;
+        }
+        if (block.open && line[0] == '|') {
+            if (!add_scene_line(line, recipe.scene, state)) {
+                return false;
+            }
+            continue;
+        }
+        if (block.open && is_blank_or_comment(line)) {
+            // Kept as an empty line: the scene's lines keep their numbers.
+            if (!add_scene_line("|", recipe.scene, state)) {
+                return false;
+            }
+            continue;
+        }
+        if (block.open) {
+            block.open = false;
+            if (!check_scene(recipe.scene, block.firstLine, state)) {
+                return false;
+            }
+        }
+        if (strlen(line) >= static_cast<size_t>(maxLine)) {
+            return fail(state, "%s", "line too long");
         }
         if (is_blank_or_comment(line)) {
             continue;
@@ -347,11 +656,28 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
             haveHeader = true;
             continue;
         }
+        if (is_word(line, "scene-file")) {
+            if (recipe.sceneGiven || recipe.eventCount > 0) {
+                return fail(state, "%s", "\"scene-file\" comes once, right after the header");
+            }
+            if (!read_scene_name(line, recipe.scene, state)) {
+                return false;
+            }
+            recipe.sceneGiven = true;
+            scene_file_label(recipe.scene.name, sceneLabel, sizeof sceneLabel);
+            block = SceneBlock{true, state.line + 1};
+            continue;
+        }
+        if (line[0] == '|') {
+            return fail(state, "%s", "a scene line outside a scene: \"scene-file\" comes first");
+        }
         if (recipe.eventCount == maxRecipeEvents) {
             return fail(state, "%s", "more than 20000 commands");
         }
         RecipeEvent& event = recipe.events[recipe.eventCount];
-        if (!parse_command(line, event, state)) {
+        const char* label = recipe.sceneGiven ? sceneLabel : nullptr;
+        if (!parse_command(line, label, event, state) ||
+            !follow_states(event, label, states, state)) {
             return false;
         }
         if (event.kind == paintEvent) {
@@ -369,13 +695,22 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         state.line = 1;
         return fail(state, "not a recipe: no \"%s\" header line", headerWord);
     }
+    if (block.open && !check_scene(recipe.scene, block.firstLine, state)) {
+        return false;
+    }
     return true;
 }
 
 // Appends formatted text; false when it does not fit.
-static bool append(char* buffer, size_t size, size_t& used, const char* format, long a, long b)
+static bool append(char* buffer, size_t size, size_t& used, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+static bool append(char* buffer, size_t size, size_t& used, const char* format, ...)
 {
-    const int n = snprintf(buffer + used, size - used, format, a, b);
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(buffer + used, size - used, format, args);
+    va_end(args);
     if (n < 0 || static_cast<size_t>(n) >= size - used) {
         return false;
     }
@@ -393,6 +728,97 @@ static int trimmed(const char* label)
     return n;
 }
 
+int recipe_format_version(const Recipe& recipe)
+{
+    if (recipe.header.backgroundGiven || recipe.sceneGiven) {
+        return recipeVersion;
+    }
+    for (int i = 0; i < recipe.eventCount; i++) {
+        const RecipeEventKind kind = recipe.events[i].kind;
+        if (kind == setEvent || kind == zoomEvent || kind == shiftEvent ||
+            kind == backgroundEvent) {
+            return recipeVersion;
+        }
+    }
+    return windowRecipeVersion;
+}
+
+static bool append_event(char* buffer, size_t size, size_t& used, const RecipeEvent& e,
+                         const char* sceneLabel)
+{
+    switch (e.kind) {
+    case paintEvent:
+        return append(buffer, size, used, "paint %ld\n", e.count);
+    case pauseEvent:
+        return append(buffer, size, used, "pause\n");
+    case resumeEvent:
+        return append(buffer, size, used, "resume\n");
+    case leaveRotateEvent:
+        return append(buffer, size, used, "leave-rotate\n");
+    case turnEvent:
+        return append(buffer, size, used, "turn %d %d\n", e.a, e.b);
+    case resizeEvent:
+        return append(buffer, size, used, "resize %dx%d\n", e.a, e.b);
+    case menuEvent: {
+        const char* label = command_label(e.a);
+        if (e.a == sceneFileSceneId && sceneLabel != nullptr) {
+            label = sceneLabel;
+        }
+        return append(buffer, size, used, "menu %.*s\n", label != nullptr ? trimmed(label) : 0,
+                      label != nullptr ? label : "");
+    }
+    case setEvent: {
+        char value[32];
+        format_setting_value(e.value, value, sizeof value);
+        return append(buffer, size, used, "set %s %s\n", settingTable[e.a].name, value);
+    }
+    case zoomEvent: {
+        char value[32];
+        format_setting_value(e.value, value, sizeof value);
+        return append(buffer, size, used, "zoom %s\n", value);
+    }
+    case backgroundEvent:
+        return append(buffer, size, used, "background #%06x\n", e.a & 0xffffff);
+    case shiftEvent: {
+        char x[32];
+        char y[32];
+        format_setting_value(e.value, x, sizeof x);
+        format_setting_value(e.value2, y, sizeof y);
+        return append(buffer, size, used, "shift %s %s\n", x, y);
+    }
+    }
+    return true;
+}
+
+// The scene block: its name, then every line of its text after "| ", the
+// blanks that end a line and a carriage return before its newline left off.
+static bool append_scene(char* buffer, size_t size, size_t& used, const SceneText& scene)
+{
+    if (!append(buffer, size, used, "scene-file %s\n", scene.name)) {
+        return false;
+    }
+    size_t start = 0;
+    while (start < scene.length) {
+        size_t stop = start;
+        while (stop < scene.length && scene.text[stop] != '\n') {
+            stop++;
+        }
+        size_t n = stop - start;
+        while (n > 0 && (scene.text[start + n - 1] == ' ' || scene.text[start + n - 1] == '\t' ||
+                         scene.text[start + n - 1] == '\r')) {
+            n--;
+        }
+        const bool ok = n == 0 ? append(buffer, size, used, "|\n")
+                               : append(buffer, size, used, "| %.*s\n", static_cast<int>(n),
+                                        scene.text + start);
+        if (!ok) {
+            return false;
+        }
+        start = stop + 1;
+    }
+    return true;
+}
+
 long format_recipe(const Recipe& recipe, char* buffer, size_t size)
 {
     if (size == 0) {
@@ -401,47 +827,23 @@ long format_recipe(const Recipe& recipe, char* buffer, size_t size)
     size_t used = 0;
     buffer[0] = '\0';
     const RecipeHeader& h = recipe.header;
-    const int n = snprintf(buffer, size, "painter-recipe 1 size=%dx%d brushes=%d seed=%u\n",
-                           h.width, h.height, h.brushes, h.seed);
-    if (n < 0 || static_cast<size_t>(n) >= size) {
+    if (!append(buffer, size, used, "painter-recipe %d size=%dx%d brushes=%d seed=%u",
+                recipe_format_version(recipe), h.width, h.height, h.brushes, h.seed) ||
+        (h.backgroundGiven && !append(buffer, size, used, " background=#%02x%02x%02x",
+                                      h.background[0], h.background[1], h.background[2])) ||
+        !append(buffer, size, used, "\n")) {
         return -1;
     }
-    used = static_cast<size_t>(n);
+    char sceneLabel[maxSceneName + 16];
+    if (recipe.sceneGiven) {
+        scene_file_label(recipe.scene.name, sceneLabel, sizeof sceneLabel);
+        if (!append_scene(buffer, size, used, recipe.scene)) {
+            return -1;
+        }
+    }
     for (int i = 0; i < recipe.eventCount; i++) {
-        const RecipeEvent& e = recipe.events[i];
-        bool ok = true;
-        switch (e.kind) {
-        case paintEvent:
-            ok = append(buffer, size, used, "paint %ld\n", e.count, 0);
-            break;
-        case pauseEvent:
-            ok = append(buffer, size, used, "pause\n", 0, 0);
-            break;
-        case resumeEvent:
-            ok = append(buffer, size, used, "resume\n", 0, 0);
-            break;
-        case leaveRotateEvent:
-            ok = append(buffer, size, used, "leave-rotate\n", 0, 0);
-            break;
-        case turnEvent:
-            ok = append(buffer, size, used, "turn %ld %ld\n", e.a, e.b);
-            break;
-        case resizeEvent:
-            ok = append(buffer, size, used, "resize %ldx%ld\n", e.a, e.b);
-            break;
-        case menuEvent: {
-            const char* label = command_label(e.a);
-            char format[32];
-            snprintf(format, sizeof format, "menu %%.%ds\n", label != nullptr ? trimmed(label) : 0);
-            const int n = snprintf(buffer + used, size - used, format, label != nullptr ? label : "");
-            ok = n >= 0 && static_cast<size_t>(n) < size - used;
-            if (ok) {
-                used += static_cast<size_t>(n);
-            }
-            break;
-        }
-        }
-        if (!ok) {
+        if (!append_event(buffer, size, used, recipe.events[i],
+                          recipe.sceneGiven ? sceneLabel : nullptr)) {
             return -1;
         }
     }
@@ -459,9 +861,6 @@ long recipe_frames(const Recipe& recipe)
     return frames;
 }
 
-// The text of a recipe being read or written.
-static char recipeText[maxRecipeText + 1];
-
 static bool write_text(FILE* file, void* context, FileError*)
 {
     const char* text = static_cast<const char*>(context);
@@ -469,46 +868,163 @@ static bool write_text(FILE* file, void* context, FileError*)
     return fwrite(text, 1, n, file) == n;
 }
 
+// A buffer for the text of one recipe (maxRecipeText bytes and the zero),
+// from malloc; null when the memory cannot be had.
+static char* new_recipe_text()
+{
+    return static_cast<char*>(malloc(maxRecipeText + 1));
+}
+
 bool save_recipe(const char* path, const Recipe& recipe, FileError* error)
 {
-    if (format_recipe(recipe, recipeText, sizeof recipeText) < 0) {
-        snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
+    char* text = new_recipe_text();
+    if (text == nullptr) {
+        snprintf(error->reason, sizeof error->reason, "%s", strerror(ENOMEM));
         return false;
     }
-    return write_file_atomically(path, write_text, recipeText, error);
+    bool ok = false;
+    if (format_recipe(recipe, text, maxRecipeText + 1) < 0) {
+        snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
+    } else {
+        ok = write_file_atomically(path, write_text, text, error);
+    }
+    free(text);
+    return ok;
+}
+
+bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error)
+{
+    char* text = new_recipe_text();
+    if (text == nullptr) {
+        snprintf(error->reason, sizeof error->reason, "%s", strerror(ENOMEM));
+        return false;
+    }
+    bool ok = false;
+    if (format_recipe(recipe, text, maxRecipeText + 1) < 0) {
+        snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
+    } else {
+        errno = 0;
+        ok = write_text(file, text, error);
+        if (!ok) {
+            snprintf(error->reason, sizeof error->reason, "%s",
+                     strerror(errno != 0 ? errno : EIO));
+        }
+    }
+    free(text);
+    return ok;
 }
 
 static const unsigned char pngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
-// Reads up to maxRecipeText + 1 bytes, so a longer file shows as too long.
-static bool read_text_file(FILE* f, size_t& length)
+// Reads up to maxRecipeText + 1 bytes into text, so a longer file shows as
+// too long.
+static bool read_text_file(FILE* f, char* text, size_t& length)
 {
-    length = fread(recipeText, 1, maxRecipeText + 1, f);
+    length = fread(text, 1, maxRecipeText + 1, f);
     return ferror(f) == 0;
+}
+
+// The message "FILE: reason", the file name's control characters escaped.
+static int refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
+{
+    char shownName[maxShownName];
+    escape_control_chars(path, shownName, sizeof shownName);
+    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    return -1;
+}
+
+// Opens path for reading if it is a regular file: a FIFO or a device could
+// block or never end. Opened non-blocking and looked at again, so that a
+// FIFO put in its place meanwhile is not waited on either. The descriptor,
+// or -1 with the reason in message.
+static int open_regular_file(const char* path, char* message, size_t messageSize)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        return refuse_file(path, strerror(errno), message, messageSize);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return refuse_file(path, strerror(EISDIR), message, messageSize);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return refuse_file(path, "not a regular file", message, messageSize);
+    }
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse_file(path, strerror(errno), message, messageSize);
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse_file(path, "not a regular file", message, messageSize);
+    }
+    return fd;
+}
+
+// load_recipe into a buffer of maxRecipeText + 1 bytes.
+static bool load_recipe_text(const char* path, char* text, Recipe& recipe, char* message,
+                             size_t messageSize)
+{
+    const int fd = open_regular_file(path, message, messageSize);
+    if (fd < 0) {
+        return false;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        refuse_file(path, strerror(errno), message, messageSize);
+        close(fd);
+        return false;
+    }
+    size_t length = 0;
+    const bool read = read_text_file(f, text, length);
+    const int readError = errno;
+    fclose(f);
+    if (!read) {
+        refuse_file(path, strerror(readError), message, messageSize);
+        return false;
+    }
+    if (length >= sizeof pngSignature && memcmp(text, pngSignature, sizeof pngSignature) == 0) {
+        FileError error;
+        if (!read_png_text(path, recipeTextKey, text, maxRecipeText + 1, &error)) {
+            refuse_file(path, error.reason, message, messageSize);
+            return false;
+        }
+        length = strlen(text);
+    }
+    return parse_recipe(text, length, path, recipe, message, messageSize);
 }
 
 bool load_recipe(const char* path, Recipe& recipe, char* message, size_t messageSize)
 {
-    FILE* f = fopen(path, "rb");
-    if (f == nullptr) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
+    char* text = new_recipe_text();
+    if (text == nullptr) {
+        refuse_file(path, strerror(ENOMEM), message, messageSize);
         return false;
     }
-    size_t length = 0;
-    const bool read = read_text_file(f, length);
-    const int readError = errno;
-    fclose(f);
-    if (!read) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(readError));
-        return false;
-    }
-    if (length >= sizeof pngSignature && memcmp(recipeText, pngSignature, sizeof pngSignature) == 0) {
-        FileError error;
-        if (!read_png_text(path, recipeTextKey, recipeText, sizeof recipeText, &error)) {
-            snprintf(message, messageSize, "%s: %s", path, error.reason);
+    const bool ok = load_recipe_text(path, text, recipe, message, messageSize);
+    free(text);
+    return ok;
+}
+
+bool read_recipe_bytes(const unsigned char* bytes, size_t size, const char* fileName, Recipe& recipe,
+                       char* message, size_t messageSize)
+{
+    if (size >= sizeof pngSignature && memcmp(bytes, pngSignature, sizeof pngSignature) == 0) {
+        char* text = new_recipe_text();
+        if (text == nullptr) {
+            refuse_file(fileName, strerror(ENOMEM), message, messageSize);
             return false;
         }
-        length = strlen(recipeText);
+        FileError error;
+        bool ok = read_png_text_memory(bytes, size, recipeTextKey, text, maxRecipeText + 1, &error);
+        if (!ok) {
+            refuse_file(fileName, error.reason, message, messageSize);
+        } else {
+            ok = parse_recipe(text, strlen(text), fileName, recipe, message, messageSize);
+        }
+        free(text);
+        return ok;
     }
-    return parse_recipe(recipeText, length, path, recipe, message, messageSize);
+    const size_t length = size < maxRecipeText + 1 ? size : maxRecipeText + 1;
+    return parse_recipe(reinterpret_cast<const char*>(bytes), length, fileName, recipe, message,
+                        messageSize);
 }

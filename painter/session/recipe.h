@@ -16,18 +16,51 @@
 //   turn 10 -4           a left drag of (dx, dy) pixels in the rotate view
 //   leave-rotate         the right press that leaves the rotate view
 //   resize 640x480       the window got new buffers (clears depth once)
+//   set width 0.05       a setting by its name and value (settings.h)
+//   zoom 1.8             the view's zoom, while paused (view.h)
+//   shift 0.1 -0.05      the view's shift in the frame, while paused
+//   background #203040   "Clean" onto a new background colour (#rrggbb or
+//                        R,G,B); not in the rotate view
+//
+// The header may also give the background, background=#rrggbb; without
+// it the background is the window's.
+//
+// A painting on a scene file carries the file's text, right after the
+// header, so that the recipe alone re-makes it:
+//
+//   scene-file teddy.scene       the scene's name: its Scenes menu label
+//   | painter-scene 1            every line of the text after "| " ("|"
+//   | sphere centre 0 0 0 ...    alone for an empty line), up to the first
+//   menu teddy.scene             line that does not start with "|"
+//
+// The text is read as a scene file (painter/scenes/scene_file.h), its
+// messages naming the recipe's file, line and column.
+//
+// Version 1 is the window's: a recipe whose lines a version-1 reader takes
+// is written as version 1, byte for byte as before; one with lines only
+// this reader knows (set, zoom, shift, background, a background in the
+// header, a scene file) is written as
+// version 2. Both versions read
+// every line.
 //
 // The header's keys may come in any order, each once. Parsing checks every
-// line against these forms and limits and gives one message naming the
-// file and line: "face.recipe:7: unknown menu label "Wider!"".
+// line against these forms and limits, and that the line is one a window
+// could record in the state the lines before it leave (painting only while
+// painting, pause and resume not in the rotate view, turns and
+// leave-rotate only in it, no menu in it, Rotate chosen while paused), and
+// gives one message naming the file and line: "face.recipe:7: unknown menu
+// label "Wider!"".
 #ifndef PAINTER_SESSION_RECIPE_H
 #define PAINTER_SESSION_RECIPE_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "common/image_file.h"
+#include "painter/scenes/scene_file.h"
 
-const int recipeVersion = 1;
+const int recipeVersion = 2;     // the newest this program reads and writes
+const int windowRecipeVersion = 1;  // written when no line needs more
 const int maxRecipeEvents = 20000;        // lines a recipe may hold
 const long maxPaintCount = 100000000L;     // frames one paint line may ask for
 const long maxRecipeFrames = 1000000000L;  // frames a whole recipe may ask for
@@ -42,7 +75,11 @@ enum RecipeEventKind {
     menuEvent,         // a = the MenuCommand
     leaveRotateEvent,
     turnEvent,         // a = dx, b = dy
-    resizeEvent        // a = width, b = height of the window
+    resizeEvent,       // a = width, b = height of the window
+    setEvent,          // a = the setting's index (settings.h), value
+    zoomEvent,         // value = the view's zoom
+    shiftEvent,        // value, value2 = the view's shift across and up
+    backgroundEvent    // a = the colour's bytes, 0xrrggbb
 };
 
 struct RecipeEvent {
@@ -50,6 +87,8 @@ struct RecipeEvent {
     int a;
     int b;
     long count;
+    float value;
+    float value2 = 0.0f;
 };
 
 struct RecipeHeader {
@@ -57,11 +96,24 @@ struct RecipeHeader {
     int height;
     int brushes;
     unsigned int seed;
+    bool backgroundGiven = false;               // background=#rrggbb, version 2
+    unsigned char background[3] = {0, 0, 0};  // its bytes, red, green, blue
 };
 
-// Large: keep instances static.
+// The background colour of a header's bytes: each channel (byte + 0.25) /
+// 255, which the canvas's truncation and OpenGL's rounding both turn back
+// into the byte.
+void background_colour(const unsigned char bytes[3], float colour[3]);
+
+// "#rrggbb" (hexadecimal) or "R,G,B" (each 0 to 255) into bytes; false for
+// anything else.
+bool read_colour_bytes(const char* text, unsigned char bytes[3]);
+
+// Large (about 550 KB): made with new, or a member of something that is.
 struct Recipe {
     RecipeHeader header;
+    bool sceneGiven = false;  // the painting has a scene file: scene holds it
+    SceneText scene;          // its text, each line ending in a newline
     int eventCount;
     RecipeEvent events[maxRecipeEvents];
 };
@@ -72,6 +124,9 @@ struct Recipe {
 bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe& recipe,
                   char* message, size_t messageSize);
 
+// The version a recipe is written as: 1 unless a line needs 2.
+int recipe_format_version(const Recipe& recipe);
+
 // Writes the recipe as text into buffer (zero-terminated); returns its
 // length, or -1 when it does not fit.
 long format_recipe(const Recipe& recipe, char* buffer, size_t size);
@@ -81,11 +136,20 @@ long recipe_frames(const Recipe& recipe);
 
 // Writes the recipe's text to path through the atomic writer.
 bool save_recipe(const char* path, const Recipe& recipe, FileError* error);
+// Writes the recipe's text to an open stream.
+bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error);
 
 // Reads and parses a recipe file, or the recipe text chunk of a PNG file
-// (told by its signature). On failure, one line (no newline) that names the
+// (told by its signature). Only a regular file is read: a FIFO or a device
+// is refused before it is read ("f: not a regular file"), a directory too
+// ("d: Is a directory"). On failure, one line (no newline) that names the
 // file: "face.recipe:7: unknown menu label "Wider!"", "x.png: no
 // painter-recipe text chunk", "y.recipe: No such file or directory".
 bool load_recipe(const char* path, Recipe& recipe, char* message, size_t messageSize);
+// The same from size bytes of such a file in memory, fileName naming it in
+// the message; a recipe file is looked at only as far as a file of
+// maxRecipeText + 1 bytes, as load_recipe reads one.
+bool read_recipe_bytes(const unsigned char* bytes, size_t size, const char* fileName, Recipe& recipe,
+                       char* message, size_t messageSize);
 
 #endif

@@ -1,20 +1,30 @@
-// The painting session: the painter's state machine and its drawing, for
-// every front end (the GLUT window, the headless renderer, replay).
+// The painting session: one painting and everything it changes, its state
+// machine and its drawing, for every front end (the GLUT window, the
+// headless renderer, replay, the web page).
+//
+// A Session is one value: the brushes, parameters and random source
+// (Painting), the frame's working arrays (FrameState), the view, the state
+// machine (AppState), the canvas, the record of its events and its painted
+// frame count. Every function takes the session it works on; two sessions
+// in one process paint side by side, each through whatever OpenGL context
+// its caller has made current. The session knows no window system: text,
+// the canvas's pixel transfers and the menu's attachment are the front
+// end's business, told through the session's hooks and
+// appState.menuAttached.
 //
 // The session takes events (pause and resume, menu commands through
 // commands.h, entering and leaving the rotate view, turns of the view, a
-// resized drawable, a display) and draws through whatever OpenGL context
-// its caller has made current. It knows no window system: text, the canvas's
-// pixel transfers and the menu's attachment are the front end's business,
-// told through SessionHooks and appState.menuAttached.
-//
-// The picture lives in the drawable's colour buffer, never cleared between
-// painting frames. While paused the display shows the canvas (canvas.h)
-// under a prompt; the rotate view shows the orientation cage. A display in
-// the painting view is one painting frame.
+// resized drawable, a display). The picture lives in the drawable's colour
+// buffer, never cleared between painting frames. While paused the display
+// shows the canvas (canvas.h) under a prompt; the rotate view shows the
+// orientation cage. A display in the painting view is one painting frame.
 #ifndef PAINTER_SESSION_SESSION_H
 #define PAINTER_SESSION_SESSION_H
 
+#include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"
+#include "painter/render/view.h"
+#include "painter/session/canvas.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
 
@@ -33,11 +43,6 @@ struct AppState {
 
 const AppState initialAppState = {true, false, true, false, 0, 0, 0, 0, true, false};
 
-extern AppState appState;
-
-// Painting frames drawn since start-up.
-extern long paintedFrames;
-
 // Derived from appState, never stored; rotateMode takes precedence.
 enum ViewMode {
     rotateView,
@@ -45,12 +50,10 @@ enum ViewMode {
     paintingView
 };
 
-ViewMode current_view_mode();
-
 extern const char pausePrompt[];
 extern const char rotateLabel[];
 
-// What a front end lends the session. Every member may be null.
+// What a front end lends its session. Every member may be null.
 struct SessionHooks {
     // Draws text at (x, y), the start of its baseline in overlay pixels, in
     // the current colour.
@@ -63,74 +66,129 @@ struct SessionHooks {
     // context that cannot read or draw RGB pixels (WebGL): the snapshot fills
     // the canvas from the colour buffer, the draw draws the canvas over the
     // whole overlay (called between begin_overlay and end_overlay).
-    void (*snapshot_canvas)();
-    void (*draw_canvas)();
+    void (*snapshot_canvas)(Canvas& canvas);
+    void (*draw_canvas)(const Canvas& canvas);
 };
 
-extern SessionHooks sessionHooks;
+// The record of a session: its events so far, and the painting frames drawn
+// since the last recorded event.
+struct SessionRecord {
+    Recipe recipe;
+    long unrecordedFrames;
+    bool full;            // an event did not fit: the recipe holds only the beginning
+    Recipe canvasRecipe;  // canvas_recipe's copy, made while painting
+};
+
+// About 24 MB: made by create_session, ended by destroy_session. Its
+// storage comes zeroed, and what a painting does not use is never touched.
+struct Session {
+    Painting painting;
+    FrameState frame;
+    ViewParams view = defaultViewParams;
+    AppState appState = initialAppState;
+    Canvas canvas = {nullptr, 0, 0, 0, bottomRowFirst};
+    SessionHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    SessionRecord record = {};
+    long paintedFrames = 0;  // painting frames drawn since the session began
+};
+
+// A session as a window process starts: paused, the default parameters and
+// view, no canvas yet. Null when the memory cannot be had.
+Session* create_session();
+void destroy_session(Session* session);
 
 // Puts the session at a recipe's start: the random source at the seed, the
 // brush count, freshly seeded brushes, the canvas (allocated at the view's
-// canvas size on the first call) filled with the background, and a new
-// record under that header. The view's canvas size is the caller's. False
+// canvas size) filled with the background, and a new record under that
+// header, no scene file. The view's canvas size is the caller's. False
 // when the canvas cannot be allocated.
-bool begin_session(const RecipeHeader& header);
+bool begin_session(Session& session, const RecipeHeader& header);
+
+// Gives the session a scene file after begin_session (which takes any
+// away): parsed into the painting (Painting::sceneFile), painted while the
+// scene is sceneFileSceneId, and carried in the record's recipe. False with
+// the parse's message (naming scene.name) when the text is not a scene.
+bool session_use_scene(Session& session, const SceneText& scene, char* message,
+                       size_t messageSize);
+
+ViewMode current_view_mode(const Session& session);
 
 // Fixed OpenGL state: clear colour, depth test, no lighting, blending.
-void init_gl_state();
+void init_gl_state(const ViewParams& view);
 // The viewport at the canvas size from the lower-left corner, and the
 // start-up matrices. Each painting frame's camera replaces both matrices.
-void set_canvas_viewport();
+void set_canvas_viewport(const ViewParams& view);
 
 // Draws the current view: cage, canvas and prompt, or one painting frame.
-void session_display();
+void session_display(Session& session);
 
-void set_paused(bool pause, bool snapshot);
+void set_paused(Session& session, bool pause, bool snapshot);
 // Space: set_paused(!paused, true).
-void toggle_pause();
-void enter_rotate_mode();
-void leave_rotate_mode();
+void toggle_pause(Session& session);
+void enter_rotate_mode(Session& session);
+void leave_rotate_mode(Session& session);
 // A drag of (dx, dy) pixels in the rotate view turns the view by a tenth of
 // a degree a pixel; outside the rotate view it changes nothing.
-void turn_view(int dx, int dy);
+void turn_view(Session& session, int dx, int dy);
 // The drawable got new buffers: the next painting frame clears the depth
 // buffer (and only that), so strokes are not tested against stale depth.
-void drawable_resized();
+void drawable_resized(Session& session);
 // "Clean": paused without a snapshot, canvas refilled, next frame clears.
-void clean_canvas();
+void clean_canvas(Session& session);
 
 // Events as front ends give them: each is recorded into the session's
 // recipe, then applied. Painting frames drawn by session_display are counted
 // into the record before the next event.
-void session_toggle_pause();         // the space bar
-void session_pause();                // pauses with a snapshot when painting
-void session_resume();               // resumes when paused
-CommandOutcome session_menu(int value);
-void session_leave_rotate();         // the right press in the rotate view
-void session_turn(int dx, int dy);   // a left drag in the rotate view
-void session_resized(int width, int height);
+void session_toggle_pause(Session& session);         // the space bar; nothing in the rotate view
+void session_pause(Session& session);                // pauses with a snapshot when painting
+void session_resume(Session& session);               // resumes when paused
+CommandOutcome session_menu(Session& session, int value);
+// A setting (settings.h) by its index, to a value in its range.
+void session_set(Session& session, int setting, float value);
+// The view's zoom and shift (view.h), while paused.
+void session_zoom(Session& session, float zoom);
+void session_shift(Session& session, float across, float up);
+// "Clean" onto a new background: the colour of the bytes (background_colour)
+// from now on, the canvas filled with it; not in the rotate view.
+void session_background(Session& session, const unsigned char bytes[3]);
+void session_leave_rotate(Session& session);         // the right press in the rotate view
+void session_turn(Session& session, int dx, int dy); // a left drag in the rotate view
+void session_resized(Session& session, int width, int height);
 
 // Everything recorded since begin_session, frames so far included. When the
 // record filled up (maxRecipeEvents), recording_complete() is false and the
 // record holds only its beginning.
-const Recipe& session_recipe();
-bool recording_complete();
+const Recipe& session_recipe(Session& session);
+bool recording_complete(const Session& session);
 
 // The recipe of the canvas as it is now: session_recipe() while paused;
 // while painting, its events up to the last pause or "Clean", which made the
 // canvas (the frames since would paint a later picture).
-const Recipe& canvas_recipe();
+const Recipe& canvas_recipe(Session& session);
 
 // Replays a recipe's events through the session, which begin_session has
 // put at the recipe's start. The rotate view is drawn after every event
 // that shows it, as a window redraws it; frame_done (may be null) is called
 // after every painting frame with the frames painted by the replay so far.
-void replay_events(const Recipe& recipe, void (*frame_done)(long frames, void* context),
-                   void* context);
+void replay_events(Session& session, const Recipe& recipe,
+                   void (*frame_done)(long frames, void* context), void* context);
+
+// Where a replay stands: the next event, and the frames of it painted.
+struct ReplayPosition {
+    int event;
+    long frame;
+};
+
+const ReplayPosition replayStart = {0, 0};
+
+// The replay one painting frame at a time: plays the events up to the next
+// painting frame and paints it. True when it painted one; false when the
+// recipe has ended (its last events played).
+bool replay_next(Session& session, const Recipe& recipe, ReplayPosition& position);
 
 // 2-D overlay in canvas pixels, y growing downward from the top edge.
-void begin_overlay();
-void draw_text(int x, int y, const char* text);
+void begin_overlay(const ViewParams& view);
+void draw_text(const Session& session, int x, int y, const char* text);
 void end_overlay();
 
 #endif

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include "painter/render/view.h"
-#include "painter/session/canvas.h"
 
 static const int rgbaBytes = 4;
 static const int rgbBytes = 3;
@@ -14,32 +12,31 @@ static const int rgbBytes = 3;
 static unsigned char* readBuffer = nullptr;
 static GLuint canvasTexture = 0;
 
-static size_t canvas_pixels()
+static size_t canvas_pixels(int width, int height)
 {
-    return static_cast<size_t>(viewParams.canvasWidth) * static_cast<size_t>(viewParams.canvasHeight);
+    return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
-bool init_canvas_transfer()
+bool init_canvas_transfer(int width, int height)
 {
     if (readBuffer == nullptr) {
-        readBuffer = static_cast<unsigned char*>(malloc(canvas_pixels() * rgbaBytes));
+        readBuffer = static_cast<unsigned char*>(malloc(canvas_pixels(width, height) * rgbaBytes));
     }
     return readBuffer != nullptr;
 }
 
-void snapshot_canvas_rgba()
+void snapshot_canvas_rgba(Canvas& canvas)
 {
-    glReadPixels(0, 0, viewParams.canvasWidth, viewParams.canvasHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 readBuffer);
-    const size_t pixels = canvas_pixels();
+    glReadPixels(0, 0, canvas.width, canvas.height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer);
+    const size_t pixels = canvas_pixels(canvas.width, canvas.height);
     for (size_t i = 0; i < pixels; i++) {
         for (int k = 0; k < rgbBytes; k++) {
-            canvas[rgbBytes * i + k] = readBuffer[rgbaBytes * i + k];
+            canvas.pixels[rgbBytes * i + k] = readBuffer[rgbaBytes * i + k];
         }
     }
 }
 
-static void upload_canvas()
+static void upload_canvas(const Canvas& canvas)
 {
     if (canvasTexture == 0) {
         glGenTextures(1, &canvasTexture);
@@ -51,18 +48,18 @@ static void upload_canvas()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, viewParams.canvasWidth, viewParams.canvasHeight, 0,
-                 GL_RGB, GL_UNSIGNED_BYTE, canvas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, canvas.width, canvas.height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, canvas.pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 // Texture row 0 (t = 0) is canvas row 0, the bottom row: at the overlay's
 // bottom edge, y = canvasHeight.
-void draw_canvas_texture()
+void draw_canvas_texture(const Canvas& canvas)
 {
-    upload_canvas();
-    const float w = static_cast<float>(viewParams.canvasWidth);
-    const float h = static_cast<float>(viewParams.canvasHeight);
+    upload_canvas(canvas);
+    const float w = static_cast<float>(canvas.width);
+    const float h = static_cast<float>(canvas.height);
     // Corners of the two triangles: texture s, t, then overlay x, y.
     const float corners[6][4] = {
         {0.0f, 0.0f, 0.0f, h}, {1.0f, 0.0f, w, h}, {1.0f, 1.0f, w, 0.0f},

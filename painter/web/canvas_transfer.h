@@ -4,7 +4,7 @@
 //
 // The snapshot reads the colour buffer as RGBA and keeps its red, green and
 // blue in the canvas (painter/session/canvas.h), in the order the buffer
-// reads, bottom row first (canvasRowOrder must be bottomRowFirst). The draw
+// reads, bottom row first (the canvas's rowOrder must be bottomRowFirst). The draw
 // uploads the canvas into one texture and draws it as two triangles over the
 // whole overlay, one texel a pixel with nearest sampling, so a snapshot drawn
 // back gives the same pixels. Both need the context current; the draw is
@@ -13,11 +13,13 @@
 #ifndef PAINTER_WEB_CANVAS_TRANSFER_H
 #define PAINTER_WEB_CANVAS_TRANSFER_H
 
-// Allocates the RGBA read buffer at the view's canvas size, once. False when
-// the memory cannot be had.
-bool init_canvas_transfer();
+#include "painter/session/canvas.h"
 
-void snapshot_canvas_rgba();
-void draw_canvas_texture();
+// Allocates the RGBA read buffer for a canvas of width x height, once. False
+// when the memory cannot be had.
+bool init_canvas_transfer(int width, int height);
+
+void snapshot_canvas_rgba(Canvas& canvas);
+void draw_canvas_texture(const Canvas& canvas);
 
 #endif

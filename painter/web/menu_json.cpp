@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
 
 // Text written so far; full once an append did not fit.
@@ -71,7 +72,7 @@ static void append_command(const char* label, int value, void* context)
     append(*list.out, "}");
 }
 
-long format_menu_json(char* buffer, size_t size)
+long format_menu_json(char* buffer, size_t size, const char* sceneFileLabel)
 {
     if (size == 0) {
         return -1;
@@ -88,6 +89,9 @@ long format_menu_json(char* buffer, size_t size)
         append(out, ",\"entries\":[");
         EntryList subList = {&out, true};
         for_each_menu_entry(p, append_command, &subList);
+        if (p == scenesMenu && sceneFileLabel != nullptr) {
+            append_command(sceneFileLabel, sceneFileSceneId, &subList);
+        }
         append(out, "]}");
     }
     for_each_menu_entry(mainMenuPlace, append_command, &mainList);

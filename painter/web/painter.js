@@ -2,13 +2,15 @@
 // around the painting session compiled to WebAssembly (painter_web.js, from
 // web_main.cpp). Every painting decision is the session's; this script only
 // translates the page's events into its calls, as the window's GLUT
-// callbacks do, and shows what it reports.
+// callbacks do, and shows what it reports. Only the Record button's video
+// is the page's own: the browser films the canvas.
 'use strict';
 
 (function () {
   // The session's ViewMode and CommandOutcome values.
   const rotateView = 0;
   const pausedView = 1;
+  const paintingView = 2;
   const viewNames = ['rotate', 'paused', 'painting'];
   const commandSave = 1;
   const commandExit = 2;
@@ -16,18 +18,33 @@
   const leftButton = 0;
   const rightButton = 2;
   const saveImageName = 'normalized.png';
-  const recipeKeyword = 'painter-recipe';       // the PNG text chunk of the recipe
   const openedRecipeItem = 'painter-opened-recipe';  // sessionStorage, across the reload
   const maxRecipeEvents = 20000;
   const frameTimeSamples = 120;
-  const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  const maxFileHeadBytes = 8 << 20;       // bytes of a file Open recipe reads
+  const endsEarly = ': damaged PNG: file ends early';  // the reason for a PNG cut short
   const svgNamespace = 'http://www.w3.org/2000/svg';
   const emulationNotice = 'WARNING: using emscripten GL';
+  const surfaceOnlySetting = 'surface-only';
+  const wheelPixelsPerNotch = 100;        // a mouse wheel's notch, in pixels
+  const wheelMinPixels = 40;              // less waits for more (a touchpad's small steps)
+  const wheelPixelsPerLine = 100 / 3;     // a notch is three lines where the wheel counts lines
+  const recordTypes = ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'];
+  const recordSliceMs = 1000;             // the recorder hands over its data this often
 
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
   const menu = document.getElementById('menu');
   const menuButton = document.getElementById('menu-button');
+  const saveButton = document.getElementById('save-button');
+  const exitDialog = document.getElementById('exit-dialog');
+  const backgroundDialog = document.getElementById('background-dialog');
+  const backgroundInput = document.getElementById('background');
+  const surfaceOnlyBox = document.getElementById('surface-only');
+  const recordButton = document.getElementById('record-button');
+  const recordLabel = document.getElementById('record-label');
+  const settingsTable = document.getElementById('settings');
+  const zoomOutput = document.getElementById('zoom');
   const openInput = document.getElementById('open-recipe');
   const statusLine = document.getElementById('status');
   const messageLine = document.getElementById('message');
@@ -41,35 +58,56 @@
   let lastX = 0;
   let lastY = 0;
   const frameTimes = [];      // milliseconds of the latest painting frames
+  const settingFields = [];   // the settings panel's inputs, by setting index
+  let surfaceOnlyIndex = -1;
+  let settingRefusal = null;  // the refusal the message line shows, if any
+  let pendingBackground = null;  // the colour chosen, while the dialog asks
+  let wheelPixels = 0;        // the wheel's turn not yet a notch
+  let recorder = null;        // the MediaRecorder while recording
+  let recordingSaved = Promise.resolve();  // resolves when the latest video has downloaded
 
   function show_message(text) {
     messageLine.textContent = text;
   }
 
-  // ------------------------------------------------------------ strings
-
-  function latin1_bytes(text) {
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) {
-      bytes[i] = text.charCodeAt(i) & 0xff;
+  // Calls fn with text copied into the module's memory as a C string (a
+  // null pointer for null) and returns what it returns.
+  function with_text(text, fn) {
+    if (text === null) {
+      return fn(0);
     }
-    return bytes;
+    const bytes = new TextEncoder().encode(text + '\0');
+    const pointer = P._malloc(bytes.length);
+    if (!pointer) {
+      throw new Error('not enough memory for "' + text + '"');
+    }
+    P.HEAPU8.set(bytes, pointer);
+    try {
+      return fn(pointer);
+    } finally {
+      P._free(pointer);
+    }
   }
 
-  function latin1_text(bytes) {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 4096) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
-    }
-    return text;
+  // A string the module returns, or null for a null pointer.
+  function text_of(pointer) {
+    return pointer ? P.UTF8ToString(pointer) : null;
   }
+
+  // ------------------------------------------------------------ the session's files
 
   // Calls fn(bytes, length, name) with both copied into the module's memory;
-  // returns the string it returns, or null.
+  // returns the string it returns, or null. Throws when the module has no
+  // memory for them.
   function call_with_bytes(fn, bytes, name) {
     const nameBytes = new TextEncoder().encode(name + '\0');
     const bytesPointer = P._malloc(bytes.length + 1);
     const namePointer = P._malloc(nameBytes.length);
+    if (!bytesPointer || !namePointer) {
+      P._free(bytesPointer);
+      P._free(namePointer);
+      throw new Error(name + ': not enough memory to read it');
+    }
     P.HEAPU8.set(bytes, bytesPointer);
     P.HEAPU8.set(nameBytes, namePointer);
     const result = fn(bytesPointer, bytes.length, namePointer);
@@ -79,78 +117,17 @@
     return text;
   }
 
-  // ------------------------------------------------------------ PNG files
-
-  const crcTable = (function () {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) {
-        c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      }
-      table[n] = c >>> 0;
-    }
-    return table;
-  })();
-
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) {
-      c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    }
-    return (c ^ 0xffffffff) >>> 0;
+  // The first bytes of a file for Open recipe: all that painter --recipe
+  // looks at in a file it takes (a recipe's text is at most 1 MiB, a PNG's
+  // text chunks come before its pixels), unless a PNG has more than
+  // maxFileHeadBytes before its pixels. Gives {bytes, cut}, cut when the
+  // file goes on.
+  async function recipe_file_head(file) {
+    const bytes = new Uint8Array(await file.slice(0, maxFileHeadBytes).arrayBuffer());
+    return {bytes: bytes, cut: file.size > bytes.length};
   }
 
-  function is_png(bytes) {
-    return bytes.length >= pngSignature.length && pngSignature.every((b, i) => bytes[i] === b);
-  }
-
-  // A PNG with one tEXt chunk (keyword, then text) put right after IHDR.
-  function with_text_chunk(png, keyword, text) {
-    const data = latin1_bytes(keyword + '\0' + text);
-    const chunk = new Uint8Array(12 + data.length);
-    const view = new DataView(chunk.buffer);
-    view.setUint32(0, data.length);
-    chunk.set(latin1_bytes('tEXt'), 4);
-    chunk.set(data, 8);
-    view.setUint32(8 + data.length, crc32(chunk.subarray(4, 8 + data.length)));
-    const ihdrEnd = 8 + 12 + new DataView(png.buffer, png.byteOffset).getUint32(8);
-    const out = new Uint8Array(png.length + chunk.length);
-    out.set(png.subarray(0, ihdrEnd), 0);
-    out.set(chunk, ihdrEnd);
-    out.set(png.subarray(ihdrEnd), ihdrEnd + chunk.length);
-    return out;
-  }
-
-  // The text of the first tEXt chunk with this keyword before the pixel data,
-  // as bytes; chunks with a wrong checksum are skipped. Null when there is
-  // none; throws a message for a PNG that ends early.
-  function png_text(png, keyword) {
-    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
-    const key = latin1_bytes(keyword + '\0');
-    let at = pngSignature.length;
-    for (;;) {
-      if (at + 8 > png.length) {
-        throw new Error('damaged PNG: file ends early');
-      }
-      const length = view.getUint32(at);
-      const type = latin1_text(png.subarray(at + 4, at + 8));
-      const end = at + 12 + length;
-      if (end > png.length) {
-        throw new Error('damaged PNG: file ends early');
-      }
-      if (type === 'IDAT' || type === 'IEND') {
-        return null;
-      }
-      const data = png.subarray(at + 8, at + 8 + length);
-      if (type === 'tEXt' && crc32(png.subarray(at + 4, at + 8 + length)) === view.getUint32(at + 8 + length) &&
-          data.length >= key.length && key.every((b, i) => data[i] === b)) {
-        return data.subarray(key.length);
-      }
-      at = end;
-    }
-  }
-
+  // Bytes (or a Blob) downloaded as a file of that name.
   function download(bytes, name, type) {
     const url = URL.createObjectURL(new Blob([bytes], {type: type}));
     const link = document.createElement('a');
@@ -162,65 +139,47 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // ------------------------------------------------------------ the session's files
-
   // "Save Image": the canvas at the last pause as normalized.png, its recipe
-  // in the painter-recipe text chunk, as the native programs write it.
-  async function save_image() {
-    const width = P._web_canvas_width();
-    const height = P._web_canvas_height();
-    const rowBytes = width * 3;
-    const rgb = P.HEAPU8.slice(P._web_canvas(), P._web_canvas() + rowBytes * height);
-    const recipe = P._web_recipe();
-    const recipeText = recipe ? P.UTF8ToString(recipe) : null;
-    const image = new ImageData(width, height);
-    for (let y = 0; y < height; y++) {
-      const from = (height - 1 - y) * rowBytes;  // the canvas is bottom row first
-      for (let x = 0; x < width; x++) {
-        const to = 4 * (y * width + x);
-        image.data[to] = rgb[from + 3 * x];
-        image.data[to + 1] = rgb[from + 3 * x + 1];
-        image.data[to + 2] = rgb[from + 3 * x + 2];
-        image.data[to + 3] = 255;
-      }
+  // in the painter-recipe text chunk, made by the session as painter-render
+  // makes its files.
+  function save_image() {
+    const png = P._web_save_png();
+    if (!png) {
+      show_message(P.UTF8ToString(P._web_message()));
+      return;
     }
-    const picture = document.createElement('canvas');
-    picture.width = width;
-    picture.height = height;
-    picture.getContext('2d').putImageData(image, 0, 0);
-    const blob = await new Promise(resolve => picture.toBlob(resolve, 'image/png'));
-    let png = new Uint8Array(await blob.arrayBuffer());
-    if (recipeText !== null) {
-      png = with_text_chunk(png, recipeKeyword, recipeText);
-    } else {
+    const bytes = P.HEAPU8.slice(png, png + P._web_png_size());
+    if (!P._web_recipe()) {
       show_message('cannot save the recipe: the session has more than ' + maxRecipeEvents + ' events');
     }
-    download(png, saveImageName, 'image/png');
+    download(bytes, saveImageName, 'image/png');
   }
 
-  // "Open recipe": a recipe file, or a PNG with its recipe. A good one is
-  // kept for the reload, which starts the session from it as painter
-  // --recipe does.
+  // "Open recipe": a recipe file, or a PNG with its recipe, read by the
+  // session as painter --recipe reads one. A good one is kept for the
+  // reload, which starts the session from it as painter --recipe does.
   async function open_recipe(file) {
-    let bytes = new Uint8Array(await file.arrayBuffer());
-    if (is_png(bytes)) {
-      try {
-        bytes = png_text(bytes, recipeKeyword);
-      } catch (error) {
-        show_message(file.name + ': ' + error.message);
-        return;
+    let error = null;
+    try {
+      const head = await recipe_file_head(file);
+      error = call_with_bytes(P._web_check_recipe, head.bytes, file.name);
+      if (head.cut && error === file.name + endsEarly) {
+        error = file.name + ': more than ' + (maxFileHeadBytes >> 20) + ' MiB of PNG chunks before the pixels';
       }
-      if (bytes === null) {
-        show_message(file.name + ': no ' + recipeKeyword + ' text chunk');
-        return;
-      }
+    } catch (failure) {
+      error = failure.message.startsWith(file.name + ': ') ? failure.message
+                                                           : file.name + ': cannot be read (' + failure.message + ')';
     }
-    const error = call_with_bytes(P._web_check_recipe, bytes, file.name);
+    const text = error === null ? P._web_opened_recipe() : 0;
+    if (error === null && !text) {
+      error = file.name + ': the recipe does not fit the page';
+    }
     if (error !== null) {
       show_message(error);
       return;
     }
-    sessionStorage.setItem(openedRecipeItem, JSON.stringify({name: file.name, text: latin1_text(bytes)}));
+    sessionStorage.setItem(openedRecipeItem, JSON.stringify({name: file.name, text: P.UTF8ToString(text)}));
+    await stop_recording();
     location.reload();
   }
 
@@ -301,16 +260,258 @@
     if (outcome === commandSave) {
       save_image();
     } else if (outcome === commandExit) {
+      exitDialog.returnValue = '';
+      exitDialog.showModal();
+    }
+  }
+
+  // The exit dialog's answer: "end" ends the session; "keep", Esc or
+  // anything else leaves it as it was.
+  function on_exit_answer() {
+    if (exitDialog.returnValue === 'end' && !ended) {
       end_session('[Esc] Exit');
+    }
+  }
+
+  // ------------------------------------------------------------ the settings
+
+  function setting_value(index) {
+    return P.UTF8ToString(P._web_setting_value(index));
+  }
+
+  // One row a setting: its name and meaning, a field with its value.
+  function build_settings() {
+    for (let i = 0; i < P._web_setting_count(); i++) {
+      const name = P.UTF8ToString(P._web_setting_name(i));
+      const row = settingsTable.insertRow();
+      const head = document.createElement('th');
+      const label = document.createElement('label');
+      label.htmlFor = 'setting-' + name;
+      label.textContent = name;
+      const meaning = document.createElement('small');
+      meaning.textContent = P.UTF8ToString(P._web_setting_meaning(i));
+      head.append(label, meaning);
+      row.appendChild(head);
+      const field = document.createElement('input');
+      field.type = 'text';
+      field.id = 'setting-' + name;
+      field.name = name;
+      field.inputMode = 'decimal';
+      field.spellcheck = false;
+      field.autocomplete = 'off';
+      field.title = P.UTF8ToString(P._web_setting_range(i));
+      field.value = setting_value(i);
+      field.addEventListener('keydown', event => on_setting_key(event, i));
+      field.addEventListener('blur', () => apply_setting(i, field.value.trim()));
+      row.insertCell().appendChild(field);
+      settingFields.push(field);
+      if (name === surfaceOnlySetting) {
+        surfaceOnlyIndex = i;
+      }
+    }
+  }
+
+  // Sets setting index to the value text gives, unless it has it already.
+  // A refusal goes to the message line and the field shows the value as it
+  // was; a later success takes the refusal away.
+  function apply_setting(index, text) {
+    const field = settingFields[index];
+    if (ended || text === setting_value(index)) {
+      field.value = setting_value(index);
+      return;
+    }
+    const refusal = text_of(with_text(text, pointer => P._web_set_setting(index, pointer)));
+    if (refusal !== null) {
+      show_message(refusal);
+      settingRefusal = refusal;
+    } else if (settingRefusal !== null && messageLine.textContent === settingRefusal) {
+      show_message('');
+      settingRefusal = null;
+    }
+    field.value = setting_value(index);
+    update_controls();
+  }
+
+  // Enter applies the field; Esc puts its value back. Either leaves it.
+  function on_setting_key(event, index) {
+    const field = settingFields[index];
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      apply_setting(index, field.value.trim());
+      field.blur();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      field.value = setting_value(index);
+      field.blur();
+    }
+  }
+
+  function on_surface_only_changed() {
+    apply_setting(surfaceOnlyIndex, surfaceOnlyBox.checked ? '1' : '0');
+  }
+
+  // The fields show the session's values (a menu command changes them too),
+  // all but the one being typed in.
+  function show_settings() {
+    for (let i = 0; i < settingFields.length; i++) {
+      const field = settingFields[i];
+      if (document.activeElement !== field) {
+        const value = setting_value(i);
+        if (field.value !== value) {
+          field.value = value;
+        }
+      }
+    }
+    surfaceOnlyBox.checked = setting_value(surfaceOnlyIndex) === '1';
+    const zoom = P.UTF8ToString(P._web_zoom());
+    if (zoomOutput.textContent !== zoom) {
+      zoomOutput.textContent = zoom;
+    }
+    if (pendingBackground === null) {
+      backgroundInput.value = P.UTF8ToString(P._web_background());
+    }
+  }
+
+  // ------------------------------------------------------------ the background
+
+  function set_background(colour) {
+    const refusal = text_of(with_text(colour, P._web_set_background));
+    if (refusal !== null) {
+      show_message(refusal);
+    }
+    update_controls();
+  }
+
+  // A colour chosen: it cleans the canvas, so a canvas with a painting on
+  // it asks first.
+  function on_background_chosen() {
+    const colour = backgroundInput.value;
+    if (ended || colour === P.UTF8ToString(P._web_background())) {
+      return;
+    }
+    if (P._web_canvas_blank()) {
+      set_background(colour);
+      return;
+    }
+    pendingBackground = colour;
+    backgroundDialog.returnValue = '';
+    backgroundDialog.showModal();
+  }
+
+  // "clean" cleans onto the colour; "keep", Esc or anything else keeps the
+  // painting and its background.
+  function on_background_answer() {
+    const colour = pendingBackground;
+    pendingBackground = null;
+    if (backgroundDialog.returnValue === 'clean' && !ended) {
+      set_background(colour);
+    }
+    update_controls();
+  }
+
+  // ------------------------------------------------------------ the wheel
+
+  // In the rotate view the wheel over the canvas zooms the view, a notch at
+  // a time, and the page does not scroll; elsewhere it is the page's.
+  function on_wheel(event) {
+    if (ended || P._web_view_mode() !== rotateView) {
+      wheelPixels = 0;
+      return;
+    }
+    event.preventDefault();
+    const unit = event.deltaMode === WheelEvent.DOM_DELTA_PIXEL ? 1
+               : event.deltaMode === WheelEvent.DOM_DELTA_LINE ? wheelPixelsPerLine : wheelPixelsPerNotch;
+    wheelPixels += event.deltaY * unit;
+    if (Math.abs(wheelPixels) < wheelMinPixels) {
+      return;
+    }
+    const notches = Math.max(1, Math.round(Math.abs(wheelPixels) / wheelPixelsPerNotch));
+    P._web_wheel_zoom(wheelPixels < 0 ? notches : -notches);
+    wheelPixels = 0;
+    update_controls();
+  }
+
+  // ------------------------------------------------------------ recording
+
+  function record_type() {
+    if (typeof MediaRecorder === 'undefined' || !canvas.captureStream) {
+      return null;
+    }
+    return recordTypes.find(type => MediaRecorder.isTypeSupported(type)) || null;
+  }
+
+  // painting-YYYYMMDD-HHMMSS.webm, the local time the recording stopped.
+  function recording_name(time) {
+    const two = n => String(n).padStart(2, '0');
+    return 'painting-' + time.getFullYear() + two(time.getMonth() + 1) + two(time.getDate()) + '-' +
+           two(time.getHours()) + two(time.getMinutes()) + two(time.getSeconds()) + '.webm';
+  }
+
+  // Films the canvas from now on, every frame it paints; from a pause,
+  // painting starts too.
+  function start_recording() {
+    const type = record_type();
+    if (type === null) {
+      show_message('Record: this browser cannot record the canvas as WebM video');
+      return;
+    }
+    const stream = canvas.captureStream();
+    const parts = [];
+    const filming = new MediaRecorder(stream, {mimeType: type});
+    filming.addEventListener('dataavailable', event => {
+      if (event.data.size > 0) {
+        parts.push(event.data);
+      }
+    });
+    filming.addEventListener('error', event => {
+      show_message('Record: the recording failed (' + (event.error ? event.error.message : 'no reason given') + ')');
+    });
+    filming.addEventListener('stop', () => {
+      for (const track of stream.getTracks()) {
+        track.stop();
+      }
+      download(new Blob(parts, {type: 'video/webm'}), recording_name(new Date()), 'video/webm');
+    });
+    recordingSaved = new Promise(resolve => filming.addEventListener('stop', resolve));
+    filming.start(recordSliceMs);
+    recorder = filming;
+    if (P._web_view_mode() === pausedView) {
+      close_menu();
+      P._web_toggle_pause();
+    }
+    update_controls();
+  }
+
+  // Ends the recording; the video downloads once the recorder has handed
+  // over its last data, when the promise returned resolves.
+  function stop_recording() {
+    if (recorder !== null) {
+      const filming = recorder;
+      recorder = null;
+      filming.stop();
+      update_controls();
+    }
+    return recordingSaved;
+  }
+
+  function on_record_button() {
+    if (recorder !== null) {
+      stop_recording();
+    } else if (!ended && P._web_view_mode() !== rotateView) {
+      start_recording();
     }
   }
 
   // ------------------------------------------------------------ the page's events
 
+  // The session stops for good; its canvas at the last pause and its recipe
+  // stay, for the Save Image button.
   function end_session(how) {
     ended = true;
     close_menu();
-    show_message('painter has ended (' + how + '). Reload the page to paint again.');
+    stop_recording();
+    show_message('painter has ended (' + how + '). Save Image keeps its last picture; reload the page to paint again.');
+    saveButton.hidden = false;
     update_controls();
   }
 
@@ -319,26 +520,37 @@
     return [Math.round(event.clientX - box.left), Math.round(event.clientY - box.top)];
   }
 
+  function dialog_open() {
+    return exitDialog.open || backgroundDialog.open;
+  }
+
+  // A field the keys type into.
+  function typing_in(target) {
+    return target instanceof HTMLInputElement && target.type === 'text';
+  }
+
+  // Space starts and pauses; Esc only closes the menu. A dialog, while open,
+  // has the keys to itself (its own Esc cancels it), and a settings field
+  // takes what is typed into it.
   function on_key_down(event) {
+    if (dialog_open() || typing_in(event.target)) {
+      return;
+    }
     if (event.code === 'Space' || event.key === ' ') {
       event.preventDefault();
       if (!ended) {
         close_menu();
         P._web_toggle_pause();
       }
-    } else if (event.key === 'Escape') {
+    } else if (event.key === 'Escape' && menu_open()) {
       event.preventDefault();
-      if (menu_open()) {
-        close_menu();
-      } else if (!ended) {
-        end_session('Esc');
-      }
+      close_menu();
     }
   }
 
   // A focused button would take the space bar's key-up as a click.
   function on_key_up(event) {
-    if (event.code === 'Space' || event.key === ' ') {
+    if (!dialog_open() && !typing_in(event.target) && (event.code === 'Space' || event.key === ' ')) {
       event.preventDefault();
     }
   }
@@ -398,7 +610,7 @@
   function on_open_chosen() {
     const file = openInput.files[0];
     openInput.value = '';
-    if (file && !ended) {
+    if (file) {  // after the end too: it starts a new session
       open_recipe(file);
     }
   }
@@ -437,13 +649,24 @@
       statusLine.textContent = text;
     }
     menuButton.disabled = ended || !P._web_menu_attached();
+    // No setting, background or recording in the rotate view, as no menu.
+    const fixed = ended || P._web_view_mode() === rotateView;
+    for (const field of settingFields) {
+      field.disabled = fixed;
+    }
+    surfaceOnlyBox.disabled = fixed;
+    backgroundInput.disabled = fixed;
+    recordButton.disabled = recorder === null && fixed;
+    recordButton.classList.toggle('recording', recorder !== null);
+    recordLabel.textContent = recorder !== null ? 'Stop recording' : 'Record';
+    show_settings();
   }
 
   function tick() {
     if (ended) {
       return;
     }
-    const painting = P._web_view_mode() !== rotateView && P._web_view_mode() !== pausedView;
+    const painting = P._web_view_mode() === paintingView;
     const start = performance.now();
     if (P._web_frame()) {
       show_texts();
@@ -453,6 +676,9 @@
       if (frameTimes.length > frameTimeSamples) {
         frameTimes.shift();
       }
+    }
+    if (recorder !== null && P._web_view_mode() !== paintingView) {
+      stop_recording();
     }
     update_controls();
     requestAnimationFrame(tick);
@@ -465,14 +691,53 @@
     if (opened !== null) {
       sessionStorage.removeItem(openedRecipeItem);
       const recipe = JSON.parse(opened);
-      const error = call_with_bytes(P._web_start_recipe, latin1_bytes(recipe.text), recipe.name);
+      const error = call_with_bytes(P._web_start_recipe, new TextEncoder().encode(recipe.text), recipe.name);
       if (error === null) {
         return true;
       }
       show_message(error);
     }
-    const brushes = parseInt(new URLSearchParams(location.search).get('brushes') || '0', 10);
-    return P._web_start(Number.isFinite(brushes) ? brushes : 0) === 1;
+    const brushes = brushes_asked();
+    return with_text(background_asked(), pointer => P._web_start(brushes, pointer)) === 1;
+  }
+
+  // The brushes ?brushes= asks for: a whole number from 1 to the largest
+  // count, in digits only; anything else is refused with a message, and the
+  // session gets the default (0).
+  function brushes_asked() {
+    const text = new URLSearchParams(location.search).get('brushes');
+    if (text === null) {
+      return 0;
+    }
+    const brushes = /^[0-9]+$/.test(text) ? Number(text) : 0;
+    if (brushes >= 1 && brushes <= P._web_max_brushes()) {
+      return brushes;
+    }
+    show_message('?brushes: "' + text + '" is not a whole number from 1 to ' + P._web_max_brushes() +
+                 '; painting with ' + P._web_default_brushes() + ' brushes');
+    return 0;
+  }
+
+  // The background ?background= asks for: #rrggbb (its # written %23, or
+  // the address's fragment when it was typed as is) or R,G,B from 0 to 255,
+  // as painter-render's --background; anything else is refused with a
+  // message (after ?brushes='s, if any), and the session gets the default
+  // (null).
+  function background_asked() {
+    let text = new URLSearchParams(location.search).get('background');
+    if (text === null) {
+      return null;
+    }
+    if (text === '' && location.hash !== '') {
+      text = location.hash;
+    }
+    if (with_text(text, P._web_colour_ok) === 1) {
+      return text;
+    }
+    const refusal = '?background: "' + text + '" is not #rrggbb or R,G,B from 0 to 255; painting on ' +
+                    P.UTF8ToString(P._web_default_background());
+    show_message(messageLine.textContent === '' ? refusal : messageLine.textContent + '\n' + refusal);
+    return null;
   }
 
   function start(module) {
@@ -481,6 +746,7 @@
       return;
     }
     build_menu();
+    build_settings();
     document.addEventListener('keydown', on_key_down);
     document.addEventListener('keyup', on_key_up);
     document.addEventListener('mousedown', on_page_press);
@@ -490,12 +756,21 @@
     window.addEventListener('mouseup', on_mouse_release);
     menuButton.addEventListener('click', on_menu_button);
     openInput.addEventListener('change', on_open_chosen);
+    exitDialog.addEventListener('close', on_exit_answer);
+    saveButton.addEventListener('click', save_image);
+    backgroundDialog.addEventListener('close', on_background_answer);
+    backgroundInput.addEventListener('change', on_background_chosen);
+    surfaceOnlyBox.addEventListener('change', on_surface_only_changed);
+    recordButton.addEventListener('click', on_record_button);
+    canvas.addEventListener('wheel', on_wheel, {passive: false});
     window.painter = {
       ready: true,
       frames: () => P._web_frames(),
       view: () => (ended ? 'ended' : viewNames[P._web_view_mode()]),
       diagnostics: () => diagnostics,
+      recipe: () => (P._web_recipe() ? P.UTF8ToString(P._web_recipe()) : null),
       frameMillis: () => frameTimes.reduce((a, b) => a + b, 0) / Math.max(1, frameTimes.length),
+      recording: () => recorder !== null,
     };
     requestAnimationFrame(tick);
   }

@@ -2,7 +2,9 @@
 //
 // The page's script (painter.js) owns the page's events and its menu. It
 // calls the functions below, each the session event a window callback gives
-// (painter/app/shell.cpp), and web_frame once an animation frame: one
+// (painter/app/shell.cpp) or one of the page's own controls (a setting by
+// value, the background colour, the wheel's zoom in the rotate view), each
+// recorded in the recipe as such, and web_frame once an animation frame: one
 // painting frame while painting, otherwise a display only after an event
 // changed what is shown. The context is the page canvas's WebGL context,
 // made through Emscripten's GLUT for its OpenGL emulation, with the drawing
@@ -11,18 +13,20 @@
 // draws is collected for the page to show as HTML over the canvas. The frame
 // step runs in this one thread: the page has no worker threads.
 //
-// Strings returned point into static buffers, good until the next call.
+// PNG files are read and written by the picture-file module
+// (common/image_file.h) with libspng, as the native programs do. Strings and
+// bytes returned point into static buffers, good until the next call.
 #include <GL/glut.h>
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "painter/brush/brush.h"
-#include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
-#include "painter/session/canvas.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
+#include "painter/session/settings.h"
 #include "painter/web/canvas_transfer.h"
 #include "painter/web/menu_json.h"
 
@@ -35,6 +39,7 @@ struct ShownText {
 
 const int maxShownTexts = 4;
 const size_t menuJsonSize = 8192;
+const float wheelZoomStep = 1.1f;  // the zoom's factor for one wheel notch toward the picture
 
 static ShownText shownTexts[maxShownTexts];
 static int shownTextCount = 0;
@@ -43,7 +48,11 @@ static bool displayPending = true;
 static char menuJson[menuJsonSize];
 static char recipeText[maxRecipeText + 1];
 static char message[512];
-static Recipe startRecipe;  // the recipe a page opened, while it replays
+static char valueText[96];           // the latest setting value, range or colour asked for
+static Recipe startRecipe;           // the recipe a page opened, while it replays
+static Session* session = nullptr;   // the page's one painting
+static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
+static size_t savedPngSize = 0;
 
 static void collect_text(int x, int y, const char* text)
 {
@@ -57,30 +66,39 @@ static void collect_text(int x, int y, const char* text)
 }
 
 // The window's start-up: the window, the GL state, the session, then the
-// first reshape (not recorded: a clear is pending).
+// first reshape (not recorded: a clear is pending). A page that starts again
+// gets a new session.
 static bool start(const RecipeHeader& header)
 {
+    destroy_session(session);
+    session = create_session();
+    if (session == nullptr) {
+        fprintf(stderr, "painter: not enough memory for a painting\n");
+        return false;
+    }
+    const ViewParams& view = session->view;
     int argc = 1;
     char name[] = "painter";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE | GLUT_DEPTH);
-    glutInitWindowSize(viewParams.canvasWidth, viewParams.canvasHeight);
+    glutInitWindowSize(view.canvasWidth, view.canvasHeight);
     if (glutCreateWindow(name) == 0) {
         fprintf(stderr, "painter: no WebGL context\n");
         return false;
     }
-    sessionHooks.draw_text = collect_text;
-    sessionHooks.snapshot_canvas = snapshot_canvas_rgba;
-    sessionHooks.draw_canvas = draw_canvas_texture;
+    session->hooks.draw_text = collect_text;
+    session->hooks.snapshot_canvas = snapshot_canvas_rgba;
+    session->hooks.draw_canvas = draw_canvas_texture;
     set_frame_threads(1);
-    init_gl_state();
-    if (!begin_session(header) || !init_canvas_transfer()) {
+    init_gl_state(view);
+    if (!begin_session(*session, header) ||
+        !init_canvas_transfer(view.canvasWidth, view.canvasHeight)) {
         fprintf(stderr, "painter: not enough memory for the canvas\n");
         return false;
     }
-    set_canvas_viewport();
-    session_resized(viewParams.canvasWidth, viewParams.canvasHeight);
+    set_canvas_viewport(view);
+    session_resized(*session, view.canvasWidth, view.canvasHeight);
     displayPending = true;
     return true;
 }
@@ -88,7 +106,7 @@ static bool start(const RecipeHeader& header)
 static void display()
 {
     shownTextCount = 0;
-    session_display();
+    session_display(*session);
 }
 
 // Text i of the latest display (0 .. web_text_count() - 1); an empty text
@@ -99,32 +117,68 @@ static const ShownText& shown_text(int i)
     return i >= 0 && i < shownTextCount ? shownTexts[i] : none;
 }
 
+// A colour as #rrggbb of the bytes the canvas stores for it.
+static const char* colour_text(const float colour[3])
+{
+    snprintf(valueText, sizeof valueText, "#%02x%02x%02x", colour_to_byte(colour[0]),
+             colour_to_byte(colour[1]), colour_to_byte(colour[2]));
+    return valueText;
+}
+
 extern "C" {
 
-// Starts a session of brushes brushes (the default for 0 or less, at most
-// maxBrushes), seed 1. Returns 1, or 0 after a line on standard error.
-EMSCRIPTEN_KEEPALIVE int web_start(int brushes)
+// Starts a session of brushes brushes, seed 1: 1 to maxBrushes, or 0 for
+// the default; on the background colour (web_colour_ok's text), or the
+// window's for null or a colour it refuses. Returns 1, or 0 after a line on
+// standard error.
+EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
 {
-    if (brushes < 1) {
+    if (brushes < 1 || brushes > maxBrushes) {
         brushes = defaultPaintParams.brushCount;
     }
-    if (brushes > maxBrushes) {
-        brushes = maxBrushes;
-    }
-    const RecipeHeader header = {viewParams.canvasWidth, viewParams.canvasHeight, brushes, 1};
+    RecipeHeader header = {defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
+                           brushes, startRandom.state};
+    header.backgroundGiven = background != nullptr && read_colour_bytes(background, header.background);
     return start(header) ? 1 : 0;
 }
 
-// Parses length bytes of recipe text; null when it is good, else the
-// one-line message naming fileName.
-EMSCRIPTEN_KEEPALIVE const char* web_check_recipe(const char* text, int length,
+// 1 when text is a colour as recipes and painter-render take one, #rrggbb
+// or R,G,B from 0 to 255.
+EMSCRIPTEN_KEEPALIVE int web_colour_ok(const char* text)
+{
+    unsigned char bytes[3];
+    return read_colour_bytes(text, bytes) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_max_brushes()
+{
+    return maxBrushes;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_default_brushes()
+{
+    return defaultPaintParams.brushCount;
+}
+
+// Reads length bytes of a file the page opened, as painter --recipe reads
+// a file: recipe text, or a PNG with its recipe in the painter-recipe text
+// chunk. Null when it holds a good recipe (then web_opened_recipe gives it),
+// else the one-line message naming fileName.
+EMSCRIPTEN_KEEPALIVE const char* web_check_recipe(const unsigned char* bytes, int length,
                                                   const char* fileName)
 {
-    if (!parse_recipe(text, static_cast<size_t>(length), fileName, startRecipe, message,
-                      sizeof message)) {
+    if (!read_recipe_bytes(bytes, static_cast<size_t>(length), fileName, startRecipe, message,
+                           sizeof message)) {
         return message;
     }
     return nullptr;
+}
+
+// The recipe web_check_recipe accepted, as recipe text; null when it does
+// not fit the buffer.
+EMSCRIPTEN_KEEPALIVE const char* web_opened_recipe()
+{
+    return format_recipe(startRecipe, recipeText, sizeof recipeText) < 0 ? nullptr : recipeText;
 }
 
 // As painter --recipe: a session with the recipe's brushes and seed, its
@@ -133,17 +187,22 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_recipe(const char* text, int length,
 EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
                                                   const char* fileName)
 {
-    if (web_check_recipe(text, length, fileName) != nullptr) {
+    if (web_check_recipe(reinterpret_cast<const unsigned char*>(text), length, fileName) != nullptr) {
         return message;
     }
-    const RecipeHeader header = {viewParams.canvasWidth, viewParams.canvasHeight,
-                                 startRecipe.header.brushes, startRecipe.header.seed};
+    RecipeHeader header = startRecipe.header;
+    header.width = defaultViewParams.canvasWidth;
+    header.height = defaultViewParams.canvasHeight;
     if (!start(header)) {
         snprintf(message, sizeof message, "%s: the session cannot start", fileName);
         return message;
     }
-    replay_events(startRecipe, nullptr, nullptr);
-    session_pause();
+    if (startRecipe.sceneGiven &&
+        !session_use_scene(*session, startRecipe.scene, message, sizeof message)) {
+        return message;
+    }
+    replay_events(*session, startRecipe, nullptr, nullptr);
+    session_pause(*session);
     displayPending = true;
     return nullptr;
 }
@@ -151,7 +210,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
 // One animation frame: 1 when it displayed.
 EMSCRIPTEN_KEEPALIVE int web_frame()
 {
-    if (current_view_mode() != paintingView && !displayPending) {
+    if (current_view_mode(*session) != paintingView && !displayPending) {
         return 0;
     }
     displayPending = false;
@@ -161,14 +220,14 @@ EMSCRIPTEN_KEEPALIVE int web_frame()
 
 EMSCRIPTEN_KEEPALIVE void web_toggle_pause()
 {
-    session_toggle_pause();
+    session_toggle_pause(*session);
     displayPending = true;
 }
 
 // Runs one menu command; returns its CommandOutcome.
 EMSCRIPTEN_KEEPALIVE int web_menu(int value)
 {
-    const CommandOutcome outcome = session_menu(value);
+    const CommandOutcome outcome = session_menu(*session, value);
     displayPending = true;
     return outcome;
 }
@@ -176,8 +235,8 @@ EMSCRIPTEN_KEEPALIVE int web_menu(int value)
 // The right press: leaves the rotate view, if shown.
 EMSCRIPTEN_KEEPALIVE void web_leave_rotate()
 {
-    if (appState.rotateMode) {
-        session_leave_rotate();
+    if (session->appState.rotateMode) {
+        session_leave_rotate(*session);
         displayPending = true;
     }
 }
@@ -185,68 +244,232 @@ EMSCRIPTEN_KEEPALIVE void web_leave_rotate()
 // A left drag of (dx, dy) pixels.
 EMSCRIPTEN_KEEPALIVE void web_turn(int dx, int dy)
 {
-    if (appState.rotateMode) {
-        session_turn(dx, dy);
+    if (session->appState.rotateMode) {
+        session_turn(*session, dx, dy);
         displayPending = true;
     }
 }
 
+// ---------------------------------------------------------------- the settings
+
+EMSCRIPTEN_KEEPALIVE int web_setting_count()
+{
+    return settingCount;
+}
+
+// Setting i's name, meaning, range ("0 to 1", "a whole number 0 to 1") and
+// current value as a recipe writes it; i from 0 to web_setting_count() - 1.
+EMSCRIPTEN_KEEPALIVE const char* web_setting_name(int i)
+{
+    return settingTable[i].name;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_setting_meaning(int i)
+{
+    return settingTable[i].meaning;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_setting_range(int i)
+{
+    const SettingEntry& setting = settingTable[i];
+    char low[32];
+    char high[32];
+    format_setting_value(setting.min, low, sizeof low);
+    format_setting_value(setting.max, high, sizeof high);
+    snprintf(valueText, sizeof valueText, "%s%s to %s",
+             setting.whole != nullptr ? "a whole number " : "", low, high);
+    return valueText;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_setting_value(int i)
+{
+    format_setting_value(setting_value(settingTable[i], session->painting.params), valueText,
+                         sizeof valueText);
+    return valueText;
+}
+
+// Sets setting i to the value text gives, recorded as the recipe's "set
+// NAME VALUE". Null when done; else the one-line refusal (the value not in
+// range, or the rotate view, where no setting changes), the value as it was.
+EMSCRIPTEN_KEEPALIVE const char* web_set_setting(int i, const char* text)
+{
+    const SettingEntry& setting = settingTable[i];
+    if (session->appState.rotateMode) {
+        snprintf(message, sizeof message, "%s: not set in the rotate view", setting.name);
+        return message;
+    }
+    float value = 0.0f;
+    if (!read_setting_value(setting, text, value, message, sizeof message)) {
+        return message;
+    }
+    session_set(*session, i, value);
+    displayPending = true;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- the view
+
+// The background colour as #rrggbb, the bytes the canvas is filled with;
+// the window's, without a session's choice.
+EMSCRIPTEN_KEEPALIVE const char* web_background()
+{
+    return colour_text(session->view.background);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_default_background()
+{
+    return colour_text(defaultViewParams.background);
+}
+
+// 1 when the canvas holds nothing but the background: not painting, and
+// every pixel of the canvas the background's bytes.
+EMSCRIPTEN_KEEPALIVE int web_canvas_blank()
+{
+    if (current_view_mode(*session) == paintingView) {
+        return 0;
+    }
+    const Canvas& canvas = session->canvas;
+    const float* c = session->view.background;
+    const unsigned char fill[3] = {colour_to_byte(c[0]), colour_to_byte(c[1]), colour_to_byte(c[2])};
+    const size_t bytes = static_cast<size_t>(canvas.width) * canvas.height * 3;
+    for (size_t at = 0; at < bytes; at += 3) {
+        if (memcmp(canvas.pixels + at, fill, sizeof fill) != 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// "Clean" onto the background colour text gives (#rrggbb or R,G,B),
+// recorded as the recipe's "background #rrggbb". Null when done; else the
+// one-line refusal (not a colour, or the rotate view).
+EMSCRIPTEN_KEEPALIVE const char* web_set_background(const char* text)
+{
+    unsigned char bytes[3];
+    if (!read_colour_bytes(text, bytes)) {
+        snprintf(message, sizeof message, "background \"%s\" is not #rrggbb or R,G,B from 0 to 255",
+                 text);
+        return message;
+    }
+    if (session->appState.rotateMode) {
+        snprintf(message, sizeof message, "%s", "background: not changed in the rotate view");
+        return message;
+    }
+    session_background(*session, bytes);
+    displayPending = true;
+    return nullptr;
+}
+
+// The view's zoom, as a recipe writes it.
+EMSCRIPTEN_KEEPALIVE const char* web_zoom()
+{
+    format_setting_value(session->view.zoom, valueText, sizeof valueText);
+    return valueText;
+}
+
+// The wheel in the rotate view: notches toward the picture (negative away)
+// multiply the zoom by wheelZoomStep each, kept within minZoom to maxZoom,
+// recorded as the recipe's "zoom F". 1 when the zoom changed; outside the
+// rotate view, or at the end of the range, nothing happens and 0.
+EMSCRIPTEN_KEEPALIVE int web_wheel_zoom(int notches)
+{
+    if (!session->appState.rotateMode || notches == 0) {
+        return 0;
+    }
+    const float asked = session->view.zoom * std::pow(wheelZoomStep, static_cast<float>(notches));
+    const float zoom = asked < minZoom ? minZoom : (asked > maxZoom ? maxZoom : asked);
+    if (zoom == session->view.zoom) {
+        return 0;
+    }
+    session_zoom(*session, zoom);
+    displayPending = true;
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE int web_view_mode()
 {
-    return current_view_mode();
+    return current_view_mode(*session);
 }
 
 EMSCRIPTEN_KEEPALIVE int web_menu_attached()
 {
-    return appState.menuAttached ? 1 : 0;
+    return session->appState.menuAttached ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_frames()
 {
-    return static_cast<int>(paintedFrames);
+    return static_cast<int>(session->paintedFrames);
 }
 
+// The scene's menu label: a catalogue scene's, the scene file's, or "".
 EMSCRIPTEN_KEEPALIVE const char* web_scene_label()
 {
-    const char* label = command_label(paintParams.sceneId);
+    static char sceneLabel[maxSceneName + 16];
+    const Painting& painting = session->painting;
+    if (painting.params.sceneId == sceneFileSceneId && painting.sceneFile != nullptr) {
+        scene_file_label(painting.sceneFile->source.name, sceneLabel, sizeof sceneLabel);
+        return sceneLabel;
+    }
+    const char* label = command_label(painting.params.sceneId);
     return label != nullptr ? label : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_style_label()
 {
-    return command_label(paintParams.style == paint ? paintCommand : ribbonCommand);
+    return command_label(session->painting.params.style == paint ? paintCommand : ribbonCommand);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_menu_json()
 {
-    return format_menu_json(menuJson, sizeof menuJson) < 0 ? nullptr : menuJson;
+    char label[maxSceneName + 16];
+    const LoadedScene* scene = session->painting.sceneFile.get();
+    if (scene != nullptr) {
+        scene_file_label(scene->source.name, label, sizeof label);
+    }
+    return format_menu_json(menuJson, sizeof menuJson, scene != nullptr ? label : nullptr) < 0
+               ? nullptr
+               : menuJson;
 }
 
 // The recipe of the canvas (canvas_recipe), as Save Image writes it; null
 // when the record filled up.
 EMSCRIPTEN_KEEPALIVE const char* web_recipe()
 {
-    if (!recording_complete() ||
-        format_recipe(canvas_recipe(), recipeText, sizeof recipeText) < 0) {
+    if (!recording_complete(*session) ||
+        format_recipe(canvas_recipe(*session), recipeText, sizeof recipeText) < 0) {
         return nullptr;
     }
     return recipeText;
 }
 
-// The canvas: RGB, canvasWidth x canvasHeight, bottom row first.
-EMSCRIPTEN_KEEPALIVE const unsigned char* web_canvas()
+// Save Image: the canvas at the last pause as the PNG file painter-render
+// writes, with the canvas's recipe (web_recipe) in its painter-recipe text
+// chunk, or no chunk when web_recipe is null. Gives web_png_size() bytes, or
+// null with the reason in web_message().
+EMSCRIPTEN_KEEPALIVE const unsigned char* web_save_png()
 {
-    return canvas;
+    free(savedPng);
+    savedPng = nullptr;
+    savedPngSize = 0;
+    const char* recipe = web_recipe();
+    FileError error;
+    if (!encode_png_memory(canvas_image(session->canvas),
+                           recipe != nullptr ? recipeTextKey : nullptr, recipe, &savedPng,
+                           &savedPngSize, &error)) {
+        snprintf(message, sizeof message, "cannot make the PNG file: %s", error.reason);
+        return nullptr;
+    }
+    return savedPng;
 }
 
-EMSCRIPTEN_KEEPALIVE int web_canvas_width()
+EMSCRIPTEN_KEEPALIVE int web_png_size()
 {
-    return viewParams.canvasWidth;
+    return static_cast<int>(savedPngSize);
 }
 
-EMSCRIPTEN_KEEPALIVE int web_canvas_height()
+EMSCRIPTEN_KEEPALIVE const char* web_message()
 {
-    return viewParams.canvasHeight;
+    return message;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_text_count()

@@ -1,7 +1,8 @@
 // Bad recipe files from outside, through both programs that read them:
 // painter-render --recipe and painter --recipe each refuse one with one
 // line naming the file (and the line, for text) and exit status 2, before
-// painting or writing anything. The test runs with no display: a painter
+// painting or writing anything. Bad scene files and picture options alike,
+// through --scene-file and the painter's own options. The test runs with no display: a painter
 // that got as far as opening its window would fail there with another
 // message and status.
 #include <gtest/gtest.h>
@@ -67,14 +68,26 @@ TEST(BadRecipe, BothProgramsRefuseItWithOneLineAndStatus2AndWriteNothing)
          header + std::string("\x00\x01\xfe\xff\x13\x37", 6), "j.recipe:2: not text (a control byte)"},
         {"binary junk from the start", "k.recipe", std::string("\x1f\x8b\x08\x00\xff\x00", 6),
          "k.recipe:1: not text (a control byte)"},
+        {"the rotate view left running with no leave-rotate", "r.recipe",
+         header + "menu Rotate\nresume\npaint 300\n",
+         "r.recipe:3: \"resume\" in the rotate view, where the space bar does nothing"},
+        {"painting with no resume", "p.recipe", header + "paint 5\n",
+         "p.recipe:2: \"paint\" while paused: \"resume\" comes first"},
+        {"a turn outside the rotate view", "v.recipe", header + "turn 40 -12\n",
+         "v.recipe:2: \"turn\" outside the rotate view: \"menu Rotate\" comes first"},
         {"missing file", "missing.recipe", "", "missing.recipe: No such file or directory"},
+        {"missing file, a newline in its name", "missing\n.recipe", "",
+         "missing\\n.recipe: No such file or directory"},
         {"PNG without a recipe chunk", "x.png", "", "x.png: no painter-recipe text chunk"},
         {"PNG cut short", "cut.png", "", "cut.png: damaged PNG: file ends early"},
+        {"FIFO", "fifo.recipe", "", "fifo.recipe: not a regular file"},
+        {"directory", "folder.recipe", "", "folder.recipe: Is a directory"},
     };
     const std::string dir = make_temp_dir("bad_recipe_test");
     ASSERT_FALSE(dir.empty());
     RunSetting inDir;
     inDir.workDir = dir;
+    inDir.alarmSeconds = 60;  // a program that waits on the FIFO fails instead of hanging
     for (const BadRecipeFile& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/" + c.file;
@@ -83,11 +96,16 @@ TEST(BadRecipe, BothProgramsRefuseItWithOneLineAndStatus2AndWriteNothing)
         } else if (std::string(c.file) == "cut.png") {
             ASSERT_TRUE(write_png(path, true));
             ASSERT_TRUE(write_bytes(path, read_file(path).substr(0, 60)));
-        } else if (std::string(c.file) != "missing.recipe") {
+        } else if (std::string(c.file) == "fifo.recipe") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (std::string(c.file) == "folder.recipe") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        } else if (std::string(c.file).compare(0, 7, "missing") != 0) {
             ASSERT_TRUE(write_bytes(path, c.bytes));
         }
         const std::vector<std::string> before = dir_entries(dir);
-        const std::string bytes = read_file(path);
+        const bool regular = c.name != std::string("FIFO");  // reading it would wait for a writer
+        const std::string bytes = regular ? read_file(path) : "";
         const std::vector<std::string> runs[] = {
             {PAINTER_RENDER_BINARY, "--recipe", c.file, "-o", "out.png"},
             {PAINTER_RENDER_BINARY, "--recipe", c.file},
@@ -100,10 +118,61 @@ TEST(BadRecipe, BothProgramsRefuseItWithOneLineAndStatus2AndWriteNothing)
             EXPECT_EQ(run.err, program + ": " + c.message + "\n");
             EXPECT_EQ(run.out, "") << program;
             EXPECT_EQ(dir_entries(dir), before) << program;
-            EXPECT_TRUE(read_file(path) == bytes) << program << " changed the recipe file";
+            EXPECT_TRUE(!regular || read_file(path) == bytes) << program << " changed the recipe file";
+        }
+        if (std::string(c.file) == "folder.recipe") {
+            rmdir(path.c_str());
         }
         unlink(path.c_str());
     }
+    remove_dir(dir);
+}
+
+// A scene file's faults, or a picture option's, are the same usage error
+// in both programs; a recipe says all these options would, so neither goes
+// with one.
+TEST(BadSceneFile, BothProgramsRefuseItWithOneLineAndStatus2AndWriteNothing)
+{
+    const std::string dir = make_temp_dir("bad_scene_test");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(write_bytes(dir + "/star.scene", "painter-scene 1\nexpression \"x^2+*y\"\n"));
+    ASSERT_TRUE(write_bytes(dir + "/good.scene", "painter-scene 1\nsphere centre 0 0 0 radius 1\n"));
+    ASSERT_TRUE(write_bytes(dir + "/r.recipe", header + "resume\npaint 1\npause\n"));
+    ASSERT_EQ(mkdir((dir + "/shapes").c_str(), 0700), 0);
+    RunSetting inDir;
+    inDir.workDir = dir;
+    inDir.alarmSeconds = 60;
+    const struct {
+        std::vector<std::string> args;
+        std::string message;  // after "PROGRAM: "
+    } cases[] = {
+        {{"--scene-file", "star.scene"}, "star.scene:2:17: unexpected operator \"*\""},
+        {{"--scene-file", "none.scene"}, "none.scene: No such file or directory"},
+        {{"--scene-file", "shapes"}, "shapes: not a regular file"},
+        {{"--scene-file", ""}, "--scene-file: the file name is empty"},
+        {{"--scene-file", "good.scene", "--recipe", "r.recipe"},
+         "--scene-file: cannot be combined with --recipe"},
+        {{"--surface-only", "--recipe", "r.recipe"}, "--surface-only: cannot be combined with --recipe"},
+        {{"--background", "#fff", "--recipe", "r.recipe"},
+         "--background: cannot be combined with --recipe"},
+        {{"--background", "#12345"}, "--background: \"#12345\" is not #rrggbb or R,G,B from 0 to 255"},
+        {{"--background", "1,2,300"}, "--background: \"1,2,300\" is not #rrggbb or R,G,B from 0 to 255"},
+    };
+    const std::vector<std::string> before = dir_entries(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const char* binary : {PAINTER_RENDER_BINARY, PAINTER_BINARY}) {
+            std::vector<std::string> args = {binary};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const ProgramRun run = run_program(args, inDir);
+            const std::string program = binary == std::string(PAINTER_BINARY) ? "painter"
+                                                                               : "painter-render";
+            EXPECT_EQ(run.status, 2) << program;
+            EXPECT_EQ(run.err, program + ": " + c.message + "\n");
+            EXPECT_EQ(dir_entries(dir), before) << program;
+        }
+    }
+    rmdir((dir + "/shapes").c_str());
     remove_dir(dir);
 }
 

@@ -5,6 +5,8 @@
 // painter --recipe opens on that picture and saves it again unchanged.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -162,6 +164,103 @@ TEST_F(RecipeE2eTest, AWindowSessionReplaysToTheSavedPictureAndOpensOnItAgain)
     EXPECT_TRUE(read_file(y) == savedPicture) << "the second recipe paints another picture";
     ASSERT_TRUE(press_key(second, "Escape"));
     EXPECT_EQ(wait_exit_status(second), 0);
+}
+
+// painter --scene-file starts on the scene, its file name the last entry of
+// the Scenes menu, with --surface-only and --background recorded too: the
+// saved recipe carries the scene's text and re-makes the picture, in
+// painter-render and in a new window, after the scene file is gone.
+TEST_F(RecipeE2eTest, AWindowOnASceneFileSavesARecipeThatNeedsNoFile)
+{
+    const std::string scenePath = first.dir + "/ring.scene";
+    ASSERT_TRUE(write_bytes(scenePath, std::string("painter-scene 1\n"
+                                                   "torus centre 0 0 0 axis y major-radius 0.55 "
+                                                   "minor-radius 0.2 colour 0.9 0.5 0.2 0.5\n"
+                                                   "union expression \"x^2+y^2+z^2-0.04\"\n")));
+    ASSERT_TRUE(start_painter(first, PAINTER_BINARY,
+                              {"--scene-file", scenePath, "--surface-only", "--background",
+                               "#204060"}))
+        << "no painter window";
+    ASSERT_TRUE(paint_for(first, 400)) << "painting the scene file";
+    ASSERT_TRUE(choose_submenu_entry(first, scenesEntry, torusScene)) << "Scenes > Torus";
+    ASSERT_TRUE(paint_for(first, 200)) << "painting the torus";
+    ASSERT_TRUE(choose_submenu_entry(first, scenesEntry, 10)) << "Scenes > ring.scene";
+    ASSERT_TRUE(paint_for(first, 300)) << "painting the scene file again";
+    ASSERT_TRUE(save_image(first));
+    ASSERT_TRUE(press_key(first, "Escape"));
+    EXPECT_EQ(wait_exit_status(first), 0);
+    ASSERT_EQ(unlink(scenePath.c_str()), 0);
+
+    const std::string savedPicture = read_file(first.dir + "/normalized.ppm");
+    const std::string recipePath = first.dir + "/normalized.recipe";
+    const std::string recipe = read_file(recipePath);
+    SCOPED_TRACE(recipe);
+    const std::string top = "painter-recipe 2 size=800x800 brushes=100 seed=1 "
+                            "background=#204060\nscene-file ring.scene\n";
+    EXPECT_EQ(recipe.compare(0, top.size(), top), 0);
+    EXPECT_NE(recipe.find("\n| union expression \"x^2+y^2+z^2-0.04\"\n"), std::string::npos);
+    EXPECT_EQ(lines_starting(recipe, "menu"),
+              (std::vector<std::string>{"menu ring.scene", "menu Torus", "menu ring.scene"}));
+    EXPECT_EQ(lines_starting(recipe, "set"), std::vector<std::string>{"set surface-only 1"});
+
+    const std::string x = first.dir + "/x.ppm";
+    render_ok({"--recipe", recipePath, "-o", x});
+    EXPECT_TRUE(read_file(x) == savedPicture) << "replay differs from the window";
+
+    ASSERT_TRUE(start_painter(second, PAINTER_BINARY, {"--recipe", recipePath}));
+    const Picture picture = ppm_picture(savedPicture);
+    EXPECT_TRUE(wait_for([&] { return window_shows(second, picture); }))
+        << "the window does not show the saved picture";
+    ASSERT_TRUE(press_key(second, "Escape"));
+    EXPECT_EQ(wait_exit_status(second), 0);
+}
+
+// Grey pixels of the replay's progress line in the prompt's box (the
+// prompt itself is black).
+int progress_pixels(const std::vector<Rgb>& pixels)
+{
+    int grey = 0;
+    for (int y = 8; y <= 36 && !pixels.empty(); y++) {
+        for (int x = 20; x < 360; x++) {
+            const Rgb& p = pixels[y * painterWidth + x];
+            grey += p.r == 51 && p.g == 51 && p.b == 51;
+        }
+    }
+    return grey;
+}
+
+// painter --recipe replays a long recipe in view: its progress shows in the
+// prompt's place, the space bar waits meanwhile, and then the finished
+// picture shows, paused, with the prompt; saved, it is the recipe's.
+TEST_F(RecipeE2eTest, ALongReplayShowsItsProgressAndThenThePausedPicture)
+{
+    const std::string recipePath = first.dir + "/long.recipe";
+    ASSERT_TRUE(write_bytes(recipePath, "painter-recipe 1 size=800x800 brushes=3000 seed=5\n"
+                                        "menu Torus\nresume\npaint 900\npause\n"));
+    ASSERT_TRUE(start_window_program(first, {PAINTER_BINARY, "--recipe", recipePath},
+                                     "VOLUME PAINTING"));
+    // The space bar pressed as soon as the progress shows, long before the
+    // replay's end: it waits, and nothing is painted or recorded for it.
+    bool progressSeen = false;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            const std::vector<Rgb> shown = grab_painter(first);
+            if (!progressSeen && progress_pixels(shown) > 100 && !prompt_in(shown)) {
+                progressSeen = true;
+                press_key(first, "space");
+            }
+            return prompt_in(shown);
+        },
+        120000));
+    EXPECT_TRUE(progressSeen) << "no progress line while replaying";
+    ASSERT_TRUE(save_image(first));
+    const std::string x = first.dir + "/x.ppm";
+    render_ok({"--recipe", recipePath, "-o", x});
+    EXPECT_TRUE(read_file(first.dir + "/normalized.ppm") == read_file(x))
+        << "the replayed window shows another picture";
+    EXPECT_EQ(read_file(first.dir + "/normalized.recipe"), read_file(recipePath)) << "saved";
+    ASSERT_TRUE(press_key(first, "Escape"));
+    EXPECT_EQ(wait_exit_status(first), 0);
 }
 
 }  // namespace

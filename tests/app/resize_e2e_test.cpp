@@ -1,13 +1,14 @@
-// A real resize of the painter's window in the virtual X server. The resized
-// drawable gets a new depth buffer, and the session clears it on the next
-// painting frame; without that clear every stroke fails the depth test
-// against the stale buffer and painting changes no pixel until "Clean".
-// Here painting after a resize to 600 x 600 and back must change about as
-// many pixels as before it, and the saved recipe, its resize included, must
-// replay to the saved picture.
+// A real resize of the painter's window in the virtual X server. The window
+// system gives a resized window new buffers, blank; the painting lives in
+// the window's own picture, which a resize does not touch. Painting after a
+// resize to 600 x 600 and back changes about as many pixels as before it; a
+// window kept at 900 x 600 while painting loses nothing of the picture,
+// cuts none of its rows; and either saved recipe replays to the saved
+// picture, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ protected:
         return changed_pixels(before, grab_painter(painter));
     }
 
+    // painter-render replays the saved recipe to the saved picture.
+    void expect_saved_picture_replays()
+    {
+        const std::string replayed = painter.dir + "/replayed.ppm";
+        const ProgramRun run = run_program({PAINTER_RENDER_BINARY, "--quiet", "--recipe",
+                                            painter.dir + "/normalized.recipe", "-o", replayed});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(read_file(replayed) == read_file(painter.dir + "/normalized.ppm"))
+            << "replay differs from the window";
+    }
+
     WindowProgram painter;
 };
 
@@ -84,19 +96,62 @@ TEST_F(ResizeE2eTest, PaintingGoesOnAfterTheWindowIsResized)
     EXPECT_GE(second, target) << "painting after the resize changed " << second
                               << " pixels, the first painting " << first;
 
-    // The recipe has the resize and replays to the saved picture.
+    // Nothing of the painting changed with the resize: no resize line, and
+    // the recipe replays to the saved picture.
     ASSERT_TRUE(choose_menu_entry(painter, saveEntry));
     ASSERT_TRUE(saved_files_written(painter));
-    const std::string picture = painter.dir + "/normalized.ppm";
-    const std::string recipe = painter.dir + "/normalized.recipe";
-    const std::string text = read_file(recipe);
-    // The second resize comes while the depth clear is pending anyway.
-    EXPECT_NE(text.find("\npause\nresize 600x600\nresume\n"), std::string::npos) << text;
-    const std::string replayed = painter.dir + "/replayed.ppm";
-    const ProgramRun run =
-        run_program({PAINTER_RENDER_BINARY, "--quiet", "--recipe", recipe, "-o", replayed});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(read_file(replayed) == read_file(picture)) << "replay differs from the window";
+    EXPECT_EQ(read_file(painter.dir + "/normalized.recipe").find("resize"), std::string::npos);
+    expect_saved_picture_replays();
+
+    ASSERT_TRUE(press_key(painter, "Escape"));
+    EXPECT_EQ(wait_exit_status(painter), 0);
+}
+
+// The face reaches the top of the picture: the rows a 600-high window
+// hides are painted too. Resized while painting, then painting on.
+TEST_F(ResizeE2eTest, AWindowResizedWhilePaintingKeepsThePictureWhole)
+{
+    const std::string start = painter.dir + "/start.recipe";
+    ASSERT_TRUE(write_bytes(start, "painter-recipe 1 size=800x800 brushes=300 seed=1\n"
+                                   "menu Face\nmenu Paint\n"));
+    ASSERT_TRUE(start_painter(painter, PAINTER_BINARY, {"--recipe", start}));
+    const std::vector<Rgb> before = grab_painter(painter);
+    ASSERT_TRUE(press_key(painter, "space"));
+    ASSERT_TRUE(wait_for([&] { return changed_pixels(before, grab_painter(painter)) > 20000; },
+                         stintTimeoutMs));
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(xdotool("windowsize " + std::to_string(painter.window) + " 900 600"));
+    ASSERT_TRUE(wait_for([&] { return window_size(painter, width, height) && height == 600; }));
+    // The window shows the picture's lower 600 rows, painted on.
+    const std::vector<Rgb> resized = grab_window(painter, 900, 600);
+    ASSERT_TRUE(wait_for([&] {
+        return changed_pixels_in(resized, grab_window(painter, 900, 600), 900, 600) > 2000;
+    }, stintTimeoutMs));
+    ASSERT_TRUE(press_key(painter, "space"));
+    ASSERT_TRUE(choose_menu_entry(painter, saveEntry));
+    ASSERT_TRUE(saved_files_written(painter));
+    EXPECT_EQ(read_file(painter.dir + "/normalized.recipe").find("resize"), std::string::npos);
+
+    // No black where new window buffers would have shown through, and
+    // strokes in the top 200 rows, which the window did not show.
+    const std::string picture = read_file(painter.dir + "/normalized.ppm");
+    ASSERT_EQ(static_cast<long>(picture.size()), painterSavedBytes);
+    const size_t headerBytes = picture.size() - 800 * 800 * 3;
+    long black = 0;
+    long paintedTop = 0;
+    for (int i = 0; i < 800 * 800; i++) {
+        const unsigned char* p =
+            reinterpret_cast<const unsigned char*>(picture.data()) + headerBytes + 3 * i;
+        black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+        const bool background = std::abs(p[0] - canvasBackground.r) <= 1 &&
+                                std::abs(p[1] - canvasBackground.g) <= 1 &&
+                                std::abs(p[2] - canvasBackground.b) <= 1;
+        paintedTop += i < 200 * 800 && !background;
+    }
+    EXPECT_LT(black, 50) << "black pixels in the saved picture";
+    EXPECT_GT(paintedTop, 500) << "painted pixels in the top rows";
+    expect_saved_picture_replays();
 
     ASSERT_TRUE(press_key(painter, "Escape"));
     EXPECT_EQ(wait_exit_status(painter), 0);

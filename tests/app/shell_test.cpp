@@ -19,7 +19,7 @@
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
-#include "tests/support/painter_state.h"
+#include "tests/support/sessions.h"
 #include "tests/support/pixels.h"
 
 namespace {
@@ -29,9 +29,10 @@ const int height = 800;
 
 const Rgb canvasBackground = {127, 102, 76};
 
+// What the window shows, bottom row first.
 std::vector<unsigned char> read_window()
 {
-    return read_window_rgb(width, height);
+    return read_shown_window(width, height);
 }
 
 // (x, y) from the window's top-left corner.
@@ -40,24 +41,26 @@ Rgb pixel_at(const std::vector<unsigned char>& pixels, int x, int y)
     return ::pixel_at(pixels, width, height, x, y);
 }
 
+// The session that opened the window, kept for the menus' ids.
+Session* windowOwner = nullptr;
+
+// Every test drives a fresh window session, begun as the painter's main
+// begins one; SetUp starts another for each case of a table.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        appState.paused = true;
-        appState.rotateMode = false;
-        appState.clearPending = true;
-        appState.canvasRestorePending = false;
-        appState.lastButton = 0;
-        appState.lastX = 0;
-        appState.lastY = 0;
-        appState.menuAttached = true;
+        owned = new_session();
+        session = owned.get();
+        session->appState.mainMenu = windowOwner->appState.mainMenu;
+        ASSERT_TRUE(begin_session(*session, RecipeHeader{width, height, 100, 1}));
+        set_window_session(*session);
         apply_menu_attachment();
-        reset_painting_params();
-        fill_canvas();
         glViewport(0, 0, width, height);
     }
 
+    SessionPtr owned;
+    Session* session = nullptr;
 };
 
 TEST_F(ShellTest, WindowHasTheCanvasSizeAndTitle)
@@ -108,12 +111,12 @@ const StateCase stateCases[] = {
     {"space twice pauses again", {space, space}, true, false, true},
     {"rotate from paused", {rotateMenu}, true, true, false},
     {"right press leaves rotate", {rotateMenu, rightPress}, true, false, true},
-    {"space in rotate runs it", {rotateMenu, space}, false, true, false},
-    {"space again pauses rotate", {rotateMenu, space, space}, true, true, true},
-    {"right press in running rotate paints with menu", {rotateMenu, space, rightPress},
-     false, false, true},
+    {"space in rotate does nothing", {rotateMenu, space}, true, true, false},
+    {"space twice in rotate does nothing", {rotateMenu, space, space}, true, true, false},
+    {"right press after space in rotate is paused again", {rotateMenu, space, rightPress},
+     true, false, true},
     {"clean pauses painting", {space, cleanMenu}, true, false, true},
-    {"clean keeps rotate", {rotateMenu, space, cleanMenu}, true, true, true},
+    {"clean keeps rotate", {rotateMenu, cleanMenu}, true, true, true},
     {"right press outside rotate changes nothing", {rightPress}, true, false, true},
 };
 
@@ -142,10 +145,10 @@ TEST_F(ShellTest, StateTable)
         for (Event e : c.events) {
             send(e);
         }
-        EXPECT_EQ(appState.paused, c.paused) << c.name;
-        EXPECT_EQ(appState.rotateMode, c.rotateMode) << c.name;
-        EXPECT_EQ(appState.menuAttached, c.menuAttached) << c.name;
-        EXPECT_EQ(current_view_mode(), c.rotateMode ? rotateView
+        EXPECT_EQ(session->appState.paused, c.paused) << c.name;
+        EXPECT_EQ(session->appState.rotateMode, c.rotateMode) << c.name;
+        EXPECT_EQ(session->appState.menuAttached, c.menuAttached) << c.name;
+        EXPECT_EQ(current_view_mode(*session), c.rotateMode ? rotateView
                                        : c.paused   ? pausedView
                                                     : paintingView)
             << c.name;
@@ -155,15 +158,15 @@ TEST_F(ShellTest, StateTable)
 TEST_F(ShellTest, PauseRequestsARestoreAndCleanCancelsIt)
 {
     keyboard(' ', 0, 0);
-    EXPECT_FALSE(appState.canvasRestorePending);
+    EXPECT_FALSE(session->appState.canvasRestorePending);
     keyboard(' ', 0, 0);
-    EXPECT_TRUE(appState.canvasRestorePending);
-    appState.clearPending = false;
-    canvas[0] = 1;
+    EXPECT_TRUE(session->appState.canvasRestorePending);
+    session->appState.clearPending = false;
+    session->canvas.pixels[0] = 1;
     menu_command(cleanCommand);
-    EXPECT_TRUE(appState.clearPending);
-    EXPECT_FALSE(appState.canvasRestorePending);
-    EXPECT_EQ(canvas[0], 127);
+    EXPECT_TRUE(session->appState.clearPending);
+    EXPECT_FALSE(session->appState.canvasRestorePending);
+    EXPECT_EQ(session->canvas.pixels[0], 127);
 }
 
 // Every parameter command from the defaults, as a change of PaintParams.
@@ -229,7 +232,7 @@ TEST_F(ShellTest, EachCommandChangesExactlyItsParameter)
         PaintParams expected = defaultPaintParams;
         c.expect(expected);
         menu_command(c.value);
-        expect_params_equal(paintParams, expected, c.value);
+        expect_params_equal(session->painting.params, expected, c.value);
     }
 }
 
@@ -237,48 +240,48 @@ TEST_F(ShellTest, CommandSequences)
 {
     menu_command(mosaicCommand);
     menu_command(mosaicCommand);
-    EXPECT_EQ(paintParams.mosaic, 0);
+    EXPECT_EQ(session->painting.params.mosaic, 0);
 
     menu_command(straightCommand);
     menu_command(moreRandomCommand);
-    EXPECT_EQ(paintParams.orientationJitter, 0.0f);
+    EXPECT_EQ(session->painting.params.orientationJitter, 0.0f);
     menu_command(rotatingCommand);
-    EXPECT_EQ(paintParams.orientationJitter, 0.5f);
+    EXPECT_EQ(session->painting.params.orientationJitter, 0.5f);
 
     menu_command(widthChangingCommand);
     menu_command(moreChangingWidthCommand);
-    EXPECT_FLOAT_EQ(paintParams.widthSwing, 0.01f);
+    EXPECT_FLOAT_EQ(session->painting.params.widthSwing, 0.01f);
     menu_command(widthChangingCommand);
-    EXPECT_FLOAT_EQ(paintParams.widthSwing, 0.005f);
+    EXPECT_FLOAT_EQ(session->painting.params.widthSwing, 0.005f);
 
     for (int i = 0; i < 3; i++) {
         menu_command(fasterCommand);
     }
-    EXPECT_NEAR(paintParams.attraction, 0.8192f, 1e-6f);
-    EXPECT_NEAR(paintParams.stepLength, 0.08192f, 1e-7f);
+    EXPECT_NEAR(session->painting.params.attraction, 0.8192f, 1e-6f);
+    EXPECT_NEAR(session->painting.params.stepLength, 0.08192f, 1e-7f);
 
     menu_command(moreTransparentCommand);
     menu_command(moreOpaqueCommand);
-    EXPECT_NEAR(paintParams.opacity, 0.99f, 1e-6f);
+    EXPECT_NEAR(session->painting.params.opacity, 0.99f, 1e-6f);
 
     menu_command(7);
     menu_command(7);
-    EXPECT_EQ(paintParams.sceneId, 7);
+    EXPECT_EQ(session->painting.params.sceneId, 7);
 }
 
 TEST_F(ShellTest, StartAgainReseedsWithOrWithoutRandomOrientation)
 {
-    currentSlot = 3;
+    session->painting.currentSlot = 3;
     menu_command(notRandomCommand);
-    EXPECT_EQ(currentSlot, 0);
-    for (int i = 0; i < paintParams.brushCount; i++) {
-        ASSERT_EQ(brushes[i].orientation.z, 1.0f);
-        ASSERT_EQ(brushes[i].orientation.x, 0.0f);
+    EXPECT_EQ(session->painting.currentSlot, 0);
+    for (int i = 0; i < session->painting.params.brushCount; i++) {
+        ASSERT_EQ(session->painting.brushes[i].orientation.z, 1.0f);
+        ASSERT_EQ(session->painting.brushes[i].orientation.x, 0.0f);
     }
-    Vec3 before = brushes[0].position[0];
+    Vec3 before = session->painting.brushes[0].position[0];
     menu_command(randomCommand);
-    EXPECT_NE(brushes[0].orientation.z, 1.0f);
-    EXPECT_NE(brushes[0].position[0].x, before.x);
+    EXPECT_NE(session->painting.brushes[0].orientation.z, 1.0f);
+    EXPECT_NE(session->painting.brushes[0].position[0].x, before.x);
 }
 
 struct DragCase {
@@ -311,10 +314,10 @@ TEST_F(ShellTest, DragTurnsTheViewOnlyInRotateMode)
         mouse(c.button, GLUT_DOWN, 100, 100);
         motion(100 + c.dx / 2, 100 + c.dy / 2);
         motion(100 + c.dx, 100 + c.dy);
-        EXPECT_EQ(viewParams.angleX, c.angleX) << c.name;
-        EXPECT_EQ(viewParams.angleY, c.angleY) << c.name;
-        EXPECT_EQ(appState.lastX, 100 + c.dx) << c.name;
-        EXPECT_EQ(appState.lastY, 100 + c.dy) << c.name;
+        EXPECT_EQ(session->view.angleX, c.angleX) << c.name;
+        EXPECT_EQ(session->view.angleY, c.angleY) << c.name;
+        EXPECT_EQ(session->appState.lastX, 100 + c.dx) << c.name;
+        EXPECT_EQ(session->appState.lastY, 100 + c.dy) << c.name;
     }
 }
 
@@ -329,14 +332,16 @@ TEST_F(ShellTest, ReshapeKeepsTheCanvasViewport)
     EXPECT_EQ(viewport[3], height);
 }
 
-// Paints a marker into the window as a painting frame would leave it.
+// Paints a marker into the window's picture as a painting frame would leave
+// it: blue, and red at the top-left pixel. The picture's top row is its
+// memory row 0 (scissor boxes address memory rows).
 void paint_marker()
 {
     glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.5f, 0.4f, 0.3f, 0.0f);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, height - 1, 1, 1);  // the top-left pixel
+    glScissor(0, 0, 1, 1);  // the top-left pixel
     glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -346,22 +351,20 @@ void paint_marker()
 
 TEST_F(ShellTest, PauseSnapshotHoldsThePaintingWithoutThePrompt)
 {
-    paintParams.brushCount = 0;  // painting frames draw no strokes
+    session->painting.params.brushCount = 0;  // painting frames draw no strokes
     keyboard(' ', 0, 0);
-    appState.clearPending = false;
+    session->appState.clearPending = false;
     paint_marker();
     keyboard(' ', 0, 0);
-    // Canvas row 799 is the window's top row.
-    const unsigned char* top = canvas + 799 * width * 3;
+    // The canvas holds the picture top row first.
+    ASSERT_EQ(session->canvas.rowOrder, topRowFirst);
+    const unsigned char* top = session->canvas.pixels;
     EXPECT_EQ(top[0], 255);
     EXPECT_EQ(top[1], 0);
     EXPECT_EQ(top[2], 0);
     for (int i = 1; i < width * height; i++) {
-        if (i == 799 * width) {
-            continue;
-        }
-        ASSERT_EQ(canvas[3 * i + 2], 255) << i;
-        ASSERT_EQ(canvas[3 * i], 0) << i;
+        ASSERT_EQ(session->canvas.pixels[3 * i + 2], 255) << i;
+        ASSERT_EQ(session->canvas.pixels[3 * i], 0) << i;
     }
 
     display();  // paused: canvas and prompt
@@ -378,22 +381,22 @@ TEST_F(ShellTest, PauseSnapshotHoldsThePaintingWithoutThePrompt)
     EXPECT_GT(prompt, 300);
 
     keyboard(' ', 0, 0);
-    EXPECT_TRUE(appState.canvasRestorePending);
+    EXPECT_TRUE(session->appState.canvasRestorePending);
     display();  // painting: the canvas comes back, prompt gone
     glFinish();
-    EXPECT_FALSE(appState.canvasRestorePending);
-    std::vector<unsigned char> restored = read_window();
-    EXPECT_EQ(memcmp(restored.data(), canvas, width * height * 3), 0);
+    EXPECT_FALSE(session->appState.canvasRestorePending);
+    std::vector<unsigned char> restored = top_row_first(read_window(), width, height);
+    EXPECT_EQ(memcmp(restored.data(), session->canvas.pixels, width * height * 3), 0);
 }
 
 TEST_F(ShellTest, FirstPaintingFrameClearsToTheBackground)
 {
-    paintParams.brushCount = 0;  // painting frames draw no strokes
+    session->painting.params.brushCount = 0;  // painting frames draw no strokes
     paint_marker();
     keyboard(' ', 0, 0);
     display();
     glFinish();
-    EXPECT_FALSE(appState.clearPending);
+    EXPECT_FALSE(session->appState.clearPending);
     std::vector<unsigned char> pixels = read_window();
     for (int y = 0; y < height; y += 37) {
         for (int x = 0; x < width; x += 41) {
@@ -407,8 +410,18 @@ TEST_F(ShellTest, FirstPaintingFrameClearsToTheBackground)
     }
 }
 
-TEST_F(ShellTest, RotateViewShowsTheCageAndItsLabelAndPausingStoresIt)
+TEST_F(ShellTest, RotateViewShowsTheCageAndItsLabelAndSpaceThereKeepsThePainting)
 {
+    keyboard(' ', 0, 0);
+    for (int i = 0; i < 30; i++) {
+        display();
+    }
+    keyboard(' ', 0, 0);  // paused: the painting is in the canvas
+    const std::vector<unsigned char> painting(
+        session->canvas.pixels, session->canvas.pixels + width * height * 3);
+    const Recipe& before = session_recipe(*session);
+    const int eventsBefore = before.eventCount;
+
     menu_command(rotateCommand);
     display();
     glFinish();
@@ -428,15 +441,16 @@ TEST_F(ShellTest, RotateViewShowsTheCageAndItsLabelAndPausingStoresIt)
     }
     EXPECT_GT(cage, 2000);
     EXPECT_GT(label, 50);
-    keyboard(' ', 0, 0);  // Rotate, running
-    keyboard(' ', 0, 0);  // paused again: the window, cage included, is stored
-    int stored = 0;
-    for (int i = 0; i < width * height; i++) {
-        if (canvas[3 * i] == 51 && canvas[3 * i + 1] == 51 && canvas[3 * i + 2] == 51) {
-            stored++;
-        }
-    }
-    EXPECT_EQ(stored, cage);
+    // Space neither resumes nor pauses here, and takes no snapshot of the
+    // cage: the canvas keeps the painting, and nothing is recorded.
+    keyboard(' ', 0, 0);
+    EXPECT_TRUE(session->appState.paused);
+    display();
+    keyboard(' ', 0, 0);
+    EXPECT_TRUE(session->appState.paused);
+    EXPECT_TRUE(session->appState.rotateMode);
+    EXPECT_EQ(memcmp(session->canvas.pixels, painting.data(), painting.size()), 0);
+    EXPECT_EQ(session_recipe(*session).eventCount, eventsBefore + 1);  // menu Rotate alone
 }
 
 // The cage in feedback mode, under identity matrices: window x = (x + 1) *
@@ -451,9 +465,12 @@ TEST_F(ShellTest, CageEmitsTwentySevenSegmentsInOrder)
     glLoadIdentity();
     std::vector<GLfloat> buffer(4096);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    // As a window draws, y up: the picture's upper-left origin aside.
+    set_clip_origin(lowerLeftOrigin);
     glRenderMode(GL_FEEDBACK);
     draw_orientation_cage();
     GLint count = glRenderMode(GL_RENDER);
+    set_clip_origin(upperLeftOrigin);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -507,11 +524,8 @@ TEST_F(ShellTest, CageEmitsTwentySevenSegmentsInOrder)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    open_painter_window(&argc, argv);
-    reset_random();
-    seed_brushes(true);
-    init_canvas();
-    fill_canvas();
+    windowOwner = create_session();
+    open_painter_window(&argc, argv, *windowOwner);
     pump_events(20);
     return RUN_ALL_TESTS();
 }

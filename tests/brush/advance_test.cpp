@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
@@ -12,24 +13,21 @@
 #include "painter/scenes/scenes.h"
 #include "tests/support/case_name.h"
 #include "tests/support/near.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
+// A painting as a fresh process has it.
 class AdvanceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_brushes();
-        memset(&ribbonCorners, 0, sizeof ribbonCorners);
-    }
+    std::unique_ptr<Painting> owned = std::make_unique<Painting>();
+    Painting& painting = *owned;
 
     // One brush at p with the given orientation and width in slot 0.
-    static void place(int i, Vec3 p, Vec3 orientation, float width)
+    void place(int i, Vec3 p, Vec3 orientation, float width)
     {
-        brushes[i].position[0] = p;
-        brushes[i].orientation = orientation;
-        brushes[i].width[0] = width;
+        painting.brushes[i].position[0] = p;
+        painting.brushes[i].orientation = orientation;
+        painting.brushes[i].width[0] = width;
     }
 };
 
@@ -44,11 +42,11 @@ const Vec3 zero = {0.0f, 0.0f, 0.0f};
 
 TEST_F(AdvanceTest, SphereStepFromOutsideTheSurface)
 {
-    paintParams.orientationJitter = 0.0f;
-    paintParams.brushCount = 1;
+    painting.params.orientationJitter = 0.0f;
+    painting.params.brushCount = 1;
     place(0, Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
-    update_brushes(0, 1);
-    const Brush& b = brushes[0];
+    update_brushes(painting, 0, 1);
+    const Brush& b = painting.brushes[0];
     expect_vec3_near({1.0f, 0.0f, 0.0f}, b.normal[1], 1e-6f);
     expect_vec3_near({0.0f, 0.0f, 1.0f}, b.side[1], 1e-6f);
     // P0 + stepLength * (0, -1, 0) + attraction * (-0.64, 0, 0)
@@ -57,32 +55,32 @@ TEST_F(AdvanceTest, SphereStepFromOutsideTheSurface)
     EXPECT_FLOAT_EQ(std::sqrt(b.up[1].x * b.up[1].x + b.up[1].y * b.up[1].y), 1.0f);
     expect_vec3_near({0.0f, 0.0f, 1.0f}, b.orientation, 0.0f);
     EXPECT_EQ(b.width[1], 0.025f);
-    // Slot 0 and currentSlot are the frame step's, not the update pass's.
+    // Slot 0 and painting.currentSlot are the frame step's, not the update pass's.
     expect_same(b.position[0], Vec3{1.0f, 0.0f, 0.0f});
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(painting.currentSlot, 0);
 }
 
 TEST_F(AdvanceTest, ShortGradientIsLiftedSoTheNormalIsShort)
 {
     // At (0.05, 0, 0) the sphere's gradient is (0.05, 0, 0): q = 0.0025 + 0.01.
-    paintParams.orientationJitter = 0.0f;
-    paintParams.brushCount = 1;
+    painting.params.orientationJitter = 0.0f;
+    painting.params.brushCount = 1;
     place(0, Vec3{0.05f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
-    update_brushes(0, 1);
+    update_brushes(painting, 0, 1);
     const float length = std::sqrt(0.0125f);
-    expect_vec3_near({0.05f / length, 0.0f, 0.0f}, brushes[0].normal[1], 1e-6f);
+    expect_vec3_near({0.05f / length, 0.0f, 0.0f}, painting.brushes[0].normal[1], 1e-6f);
     // pull = -(F / q) g with F = 0.0025 - 0.36
     const float pullX = -((0.0025f - 0.36f) / 0.0125f) * 0.05f;
-    EXPECT_NEAR(brushes[0].position[1].x, 0.05f + 0.2f * pullX, 1e-5f);
+    EXPECT_NEAR(painting.brushes[0].position[1].x, 0.05f + 0.2f * pullX, 1e-5f);
 }
 
 TEST_F(AdvanceTest, ZeroGradientLeavesTheBrushInPlace)
 {
-    paintParams.brushCount = 1;
+    painting.params.brushCount = 1;
     const Vec3 origin = zero;
     place(0, origin, Vec3{0.6f, 0.0f, 0.8f}, 0.025f);
-    update_brushes(0, 1);
-    const Brush& b = brushes[0];
+    update_brushes(painting, 0, 1);
+    const Brush& b = painting.brushes[0];
     expect_same(b.position[1], origin);
     expect_same(b.normal[1], zero);
     expect_same(b.side[1], zero);
@@ -114,22 +112,22 @@ class WidthTest : public AdvanceTest, public ::testing::WithParamInterface<Width
 TEST_P(WidthTest, NewWidthStaysWithinTheBounds)
 {
     const WidthCase& c = GetParam();
-    paintParams.brushCount = 1;
-    paintParams.widthSwing = c.widthSwing;
+    painting.params.brushCount = 1;
+    painting.params.widthSwing = c.widthSwing;
     place(0, Vec3{0.6f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, c.startWidth);
-    update_brushes(0, 1);
-    const float base = paintParams.baseWidth;
+    update_brushes(painting, 0, 1);
+    const float base = painting.params.baseWidth;
     float expected = base - c.widthSwing;
     if (c.outcome == atUpperBound) {
         expected = base + c.widthSwing;
     } else if (c.outcome == stepped) {
-        reset_random();
+        RandomSource replay = startRandom;
         for (int i = 0; i < 3; i++) {
-            random_signed();
+            random_signed(replay);
         }
-        expected = c.startWidth + paintParams.widthRate * random_signed();
+        expected = c.startWidth + painting.params.widthRate * random_signed(replay);
     }
-    EXPECT_EQ(brushes[0].width[1], expected);
+    EXPECT_EQ(painting.brushes[0].width[1], expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, WidthTest, ::testing::ValuesIn(widthCases),
@@ -153,24 +151,24 @@ class CornerTest : public AdvanceTest, public ::testing::WithParamInterface<Corn
 TEST_P(CornerTest, CornersSpreadHalfTheWidthAlongSide)
 {
     const CornerCase& c = GetParam();
-    paintParams.brushCount = 2;
-    paintParams.style = c.style;
-    paintParams.mosaic = c.mosaic;
+    painting.params.brushCount = 2;
+    painting.params.style = c.style;
+    painting.params.mosaic = c.mosaic;
     place(0, Vec3{0.7f, 0.1f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
     place(1, Vec3{0.0f, -0.5f, 0.4f}, Vec3{1.0f, 0.0f, 0.0f}, 0.025f);
-    update_brushes(0, 1);  // slot 1 now has normals and sides
+    update_brushes(painting, 0, 1);  // slot 1 now has normals and sides
     const Vec3 sentinel = {7.0f, 7.0f, 7.0f};
     for (int b = 0; b < 2; b++) {
         for (int k = 0; k < 4; k++) {
-            ribbonCorners.positions[b][k] = sentinel;
-            ribbonCorners.normals[b][k] = sentinel;
+            painting.ribbonCorners.positions[b][k] = sentinel;
+            painting.ribbonCorners.normals[b][k] = sentinel;
         }
     }
-    update_brushes(1, 2);
+    update_brushes(painting, 1, 2);
     for (int b = 0; b < 2; b++) {
-        const Brush& br = brushes[b];
-        const Vec3* p = ribbonCorners.positions[b];
-        const Vec3* n = ribbonCorners.normals[b];
+        const Brush& br = painting.brushes[b];
+        const Vec3* p = painting.ribbonCorners.positions[b];
+        const Vec3* n = painting.ribbonCorners.normals[b];
         if (c.style == paint) {
             for (int k = 0; k < 4; k++) {
                 expect_same(p[k], sentinel);
@@ -202,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(Styles, CornerTest, ::testing::ValuesIn(cornerCases),
 
 TEST_F(AdvanceTest, FirstRibbonAfterSeedingStartsFromOnePoint)
 {
-    seed_brushes(true);
-    update_brushes(0, 1);
-    for (int b = 0; b < paintParams.brushCount; b++) {
-        expect_same(ribbonCorners.positions[b][0], brushes[b].position[0]);
-        expect_same(ribbonCorners.positions[b][1], brushes[b].position[0]);
-        expect_same(ribbonCorners.normals[b][0], zero);
+    seed_brushes(painting, true);
+    update_brushes(painting, 0, 1);
+    for (int b = 0; b < painting.params.brushCount; b++) {
+        expect_same(painting.ribbonCorners.positions[b][0], painting.brushes[b].position[0]);
+        expect_same(painting.ribbonCorners.positions[b][1], painting.brushes[b].position[0]);
+        expect_same(painting.ribbonCorners.normals[b][0], zero);
     }
 }
 
@@ -229,22 +227,22 @@ class ColourTest : public AdvanceTest, public ::testing::WithParamInterface<Colo
 // the sample colour; the first starts from the fill.
 TEST_P(ColourTest, StrokeColourMixesTintWithTheHandedOnSample)
 {
-    paintParams.sceneId = GetParam().sceneId;
-    paintParams.brushCount = 50;
-    seed_brushes(true);
-    const SceneFunction scene = scene_function(paintParams.sceneId);
+    painting.params.sceneId = GetParam().sceneId;
+    painting.params.brushCount = 50;
+    seed_brushes(painting, true);
+    const SceneFunction scene = scene_function(painting.params.sceneId);
     Rgba c = fillColour;
     Rgba expected[50];
-    for (int b = 0; b < paintParams.brushCount; b++) {
+    for (int b = 0; b < painting.params.brushCount; b++) {
         Vec3 g;
-        scene(brushes[b].position[0], g, c);
-        const Rgba& t = brushes[b].tint;
+        scene(painting.brushes[b].position[0], g, c);
+        const Rgba& t = painting.brushes[b].tint;
         expected[b] = Rgba{0.3f * t.r + 0.7f * c.r, 0.3f * t.g + 0.7f * c.g,
                            0.3f * t.b + 0.7f * c.b, 0.3f * t.a + 0.7f * c.a};
     }
-    update_brushes(0, 1);
-    for (int b = 0; b < paintParams.brushCount; b++) {
-        const Rgba& got = brushes[b].colour;
+    update_brushes(painting, 0, 1);
+    for (int b = 0; b < painting.params.brushCount; b++) {
+        const Rgba& got = painting.brushes[b].colour;
         EXPECT_EQ(got.r, expected[b].r) << "brush " << b;
         EXPECT_EQ(got.g, expected[b].g) << "brush " << b;
         EXPECT_EQ(got.b, expected[b].b) << "brush " << b;
@@ -252,8 +250,8 @@ TEST_P(ColourTest, StrokeColourMixesTintWithTheHandedOnSample)
     }
     if (GetParam().sceneId != faceSceneId && GetParam().sceneId != cowboySceneId) {
         // Scenes that leave alpha alone keep the fill's 0.5 for every brush.
-        const Rgba& t = brushes[paintParams.brushCount - 1].tint;
-        EXPECT_FLOAT_EQ(brushes[paintParams.brushCount - 1].colour.a, 0.3f * t.a + 0.35f);
+        const Rgba& t = painting.brushes[painting.params.brushCount - 1].tint;
+        EXPECT_FLOAT_EQ(painting.brushes[painting.params.brushCount - 1].colour.a, 0.3f * t.a + 0.35f);
     }
 }
 
@@ -262,12 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ColourTest, ::testing::ValuesIn(colourCases),
 
 TEST_F(AdvanceTest, SphereColourIsTintAndFill)
 {
-    seed_brushes(true);
-    update_brushes(0, 1);
-    for (int b = 0; b < paintParams.brushCount; b++) {
-        const Rgba& t = brushes[b].tint;
-        EXPECT_FLOAT_EQ(brushes[b].colour.r, 0.3f * t.r + 0.7f * 0.95f);
-        EXPECT_FLOAT_EQ(brushes[b].colour.a, 0.3f * t.a + 0.7f * 0.5f);
+    seed_brushes(painting, true);
+    update_brushes(painting, 0, 1);
+    for (int b = 0; b < painting.params.brushCount; b++) {
+        const Rgba& t = painting.brushes[b].tint;
+        EXPECT_FLOAT_EQ(painting.brushes[b].colour.r, 0.3f * t.r + 0.7f * 0.95f);
+        EXPECT_FLOAT_EQ(painting.brushes[b].colour.a, 0.3f * t.a + 0.7f * 0.5f);
     }
 }
 
@@ -275,71 +273,71 @@ TEST_F(AdvanceTest, SphereColourIsTintAndFill)
 TEST_F(AdvanceTest, FourDrawsPerBrushJitterThenWidth)
 {
     const int count = 3;
-    paintParams.brushCount = count;
-    paintParams.widthSwing = 0.005f;
-    paintParams.widthRate = 0.003f;
+    painting.params.brushCount = count;
+    painting.params.widthSwing = 0.005f;
+    painting.params.widthRate = 0.003f;
     const Vec3 starts[count] = {{0.6f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.1f}, {-0.2f, 0.1f, 0.5f}};
     const Vec3 orientations[count] = {
         {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.6f, 0.8f}};
     for (int b = 0; b < count; b++) {
         place(b, starts[b], orientations[b], 0.025f);
     }
-    update_brushes(0, 1);
-    const int afterPass = next_random();
+    update_brushes(painting, 0, 1);
+    const int afterPass = next_random(painting.random);
 
-    reset_random();
+    RandomSource replay = startRandom;
     for (int b = 0; b < count; b++) {
-        const float j = paintParams.orientationJitter;
+        const float j = painting.params.orientationJitter;
         Vec3 o = orientations[b];
-        o.x += j * random_signed();
-        o.y += j * random_signed();
-        o.z += j * random_signed();
+        o.x += j * random_signed(replay);
+        o.y += j * random_signed(replay);
+        o.z += j * random_signed(replay);
         const float len = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
-        const float w = 0.025f + paintParams.widthRate * random_signed();
-        EXPECT_FLOAT_EQ(brushes[b].orientation.x, o.x / len) << "brush " << b;
-        EXPECT_FLOAT_EQ(brushes[b].orientation.y, o.y / len) << "brush " << b;
-        EXPECT_FLOAT_EQ(brushes[b].orientation.z, o.z / len) << "brush " << b;
-        EXPECT_FLOAT_EQ(brushes[b].width[1], w) << "brush " << b;
+        const float w = 0.025f + painting.params.widthRate * random_signed(replay);
+        EXPECT_FLOAT_EQ(painting.brushes[b].orientation.x, o.x / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(painting.brushes[b].orientation.y, o.y / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(painting.brushes[b].orientation.z, o.z / len) << "brush " << b;
+        EXPECT_FLOAT_EQ(painting.brushes[b].width[1], w) << "brush " << b;
     }
-    EXPECT_EQ(afterPass, next_random());
+    EXPECT_EQ(afterPass, next_random(replay));
 }
 
 TEST_F(AdvanceTest, BrushesBeyondTheCountAreUntouched)
 {
-    paintParams.brushCount = 2;
+    painting.params.brushCount = 2;
     place(2, Vec3{0.6f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}, 0.025f);
     Brush before;
-    memcpy(&before, &brushes[2], sizeof before);
-    update_brushes(0, 1);
-    EXPECT_EQ(memcmp(&before, &brushes[2], sizeof before), 0);
+    memcpy(&before, &painting.brushes[2], sizeof before);
+    update_brushes(painting, 0, 1);
+    EXPECT_EQ(memcmp(&before, &painting.brushes[2], sizeof before), 0);
 }
 
 TEST_F(AdvanceTest, StraightBrushesCircleTheZAxis)
 {
     // "Straight" after "Not Random": no jitter, every orientation (0, 0, 1).
-    paintParams.orientationJitter = 0.0f;
-    seed_brushes(false);
+    painting.params.orientationJitter = 0.0f;
+    seed_brushes(painting, false);
     for (int frame = 0; frame < 200; frame++) {
-        const int cur = frame % paintParams.ringLength;
-        update_brushes(cur, (cur + 1) % paintParams.ringLength);
+        const int cur = frame % painting.params.ringLength;
+        update_brushes(painting, cur, (cur + 1) % painting.params.ringLength);
     }
-    int last = 200 % paintParams.ringLength;
+    int last = 200 % painting.params.ringLength;
     for (int frame = 200; frame < 240; frame++) {
-        const int cur = frame % paintParams.ringLength;
-        const int nx = (cur + 1) % paintParams.ringLength;
-        update_brushes(cur, nx);
-        for (int b = 0; b < paintParams.brushCount; b++) {
+        const int cur = frame % painting.params.ringLength;
+        const int nx = (cur + 1) % painting.params.ringLength;
+        update_brushes(painting, cur, nx);
+        for (int b = 0; b < painting.params.brushCount; b++) {
             // The step runs along the latitude: z moves only by the pull's
             // small radial correction, far less than the step itself.
-            const Vec3& p = brushes[b].position[cur];
-            const Vec3& q = brushes[b].position[nx];
+            const Vec3& p = painting.brushes[b].position[cur];
+            const Vec3& q = painting.brushes[b].position[nx];
             EXPECT_LT(std::fabs(q.z - p.z), 0.001f * std::fabs(p.z) + 1e-6f);
             EXPECT_GT(std::hypot(q.x - p.x, q.y - p.y), 0.02f * std::hypot(p.x, p.y));
         }
         last = nx;
     }
-    for (int b = 0; b < paintParams.brushCount; b++) {
-        const Vec3& p = brushes[b].position[last];
+    for (int b = 0; b < painting.params.brushCount; b++) {
+        const Vec3& p = painting.brushes[b].position[last];
         EXPECT_NEAR(dot3(p, p), 0.36f, 2e-3f) << "brush " << b;
     }
 }

@@ -8,6 +8,7 @@
 #include <GL/freeglut.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 #include "painter/session/session.h"
 #include "tests/support/case_name.h"
 #include "tests/support/glut_window.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -56,34 +56,38 @@ struct Outcome {
     int currentSlot;
 };
 
-void start(const CompareCase& c)
+void start(Painting& painting, const CompareCase& c)
 {
-    reset_brushes();
-    paintParams.sceneId = c.sceneId;
-    paintParams.style = c.style;
-    paintParams.brushCount = c.brushCount;
-    paintParams.mosaic = c.mosaic;
-    paintParams.widthSwing = 0.01f;
-    paintParams.widthRate = 0.004f;
-    paintParams.opacity = 0.8f;
-    viewParams = defaultViewParams;
-    seed_brushes(true);
+    PaintParams& params = painting.params;
+    params.sceneId = c.sceneId;
+    params.style = c.style;
+    params.brushCount = c.brushCount;
+    params.mosaic = c.mosaic;
+    params.widthSwing = 0.01f;
+    params.widthRate = 0.004f;
+    params.opacity = 0.8f;
+    seed_brushes(painting, true);
     // Start normals longer than one: the first ribbons report their sums.
     for (int b = 0; b < c.brushCount; b++) {
-        brushes[b].normal[0] = Vec3{-1.5f, 0.2f * (b % 7), 0.9f};
+        painting.brushes[b].normal[0] = Vec3{-1.5f, 0.2f * (b % 7), 0.9f};
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// The frames painted by a painting of their own.
 Outcome paint_frames(const CompareCase& c, int emission)
 {
-    start(c);
-    set_frame_emission(emission);
+    std::unique_ptr<Painting> owned = std::make_unique<Painting>();
+    Painting& painting = *owned;
+    std::unique_ptr<FrameState> frame = std::make_unique<FrameState>();
+    const ViewParams view = defaultViewParams;
+    start(painting, c);
+    frame->emission = emission;
     set_frame_threads(c.threads);
     testing::internal::CaptureStdout();
     for (int f = 0; f < frames; f++) {
         glPushMatrix();
-        frame_step();
+        frame_step(painting, *frame, view);
         glPopMatrix();
     }
     glFinish();
@@ -94,10 +98,9 @@ Outcome paint_frames(const CompareCase& c, int emission)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, o.pixels.data());
     glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, o.depth.data());
-    o.brushes.assign(brushes, brushes + c.brushCount);
-    o.randomState = random_state();
-    o.currentSlot = currentSlot;
-    set_frame_emission(arrayEmission);
+    o.brushes.assign(painting.brushes, painting.brushes + c.brushCount);
+    o.randomState = painting.random.state;
+    o.currentSlot = painting.currentSlot;
     return o;
 }
 
@@ -128,7 +131,7 @@ protected:
             return;
         }
         open_plain_window("frame_compare_test", "frame compare", width, height);
-        init_gl_state();
+        init_gl_state(defaultViewParams);
         glViewport(0, 0, width, height);
         open = true;
     }

@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "painter/frame/frame_step.h"
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -33,27 +33,28 @@ struct Coverage {
     long discPainted;    // ... of them painted
 };
 
+const ViewParams view = defaultViewParams;
+
 double tan_half_fovy()
 {
-    const double halfFovy = std::atan(1.0 / viewParams.focalLength) * 360.0 / 3.14 / 2.0;
+    const double halfFovy = std::atan(1.0 / view.focalLength) * 360.0 / 3.14 / 2.0;
     return std::tan(halfFovy * 3.14159265358979 / 180.0);
 }
 
 // The disc the sphere projects to under the painting camera, in pixels.
 double disc_radius_pixels()
 {
-    const double d = viewParams.cameraDistance;
+    const double d = view.cameraDistance;
     const double tanHalfAngle = sphereRadius / std::sqrt(d * d - sphereRadius * sphereRadius);
     return tanHalfAngle / tan_half_fovy() * width / 2.0;
 }
 
 // How far a stroke reaches off the surface, in pixels at the sphere's centre
 // depth, plus a pixel: half the width for a ribbon, the full width for a tube.
-double stroke_margin_pixels()
+double stroke_margin_pixels(const PaintParams& params)
 {
-    const double reach = paintParams.style == ribbon ? 0.5 * paintParams.baseWidth
-                                                     : paintParams.baseWidth;
-    const double pixelsPerUnit = width / 2.0 / (viewParams.cameraDistance * tan_half_fovy());
+    const double reach = params.style == ribbon ? 0.5 * params.baseWidth : params.baseWidth;
+    const double pixelsPerUnit = width / 2.0 / (view.cameraDistance * tan_half_fovy());
     return reach * pixelsPerUnit + 1.0;
 }
 
@@ -62,11 +63,11 @@ bool differs(const unsigned char* p, const unsigned char* q)
     return std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
 }
 
-Coverage measure(const std::vector<unsigned char>& settled,
+Coverage measure(const PaintParams& params, const std::vector<unsigned char>& settled,
                  const std::vector<unsigned char>& pixels, const unsigned char bg[3])
 {
     const double r = disc_radius_pixels();
-    const double margin = stroke_margin_pixels();
+    const double margin = stroke_margin_pixels(params);
     Coverage c = {0, 0, 0, 0, 0};
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
@@ -88,50 +89,53 @@ Coverage measure(const std::vector<unsigned char>& settled,
     return c;
 }
 
-void paint_frames(int count)
+void paint_frames(Painting& painting, FrameState& frame, int count)
 {
     for (int f = 0; f < count; f++) {
         glPushMatrix();
-        frame_step();
+        frame_step(painting, frame, view);
         glPopMatrix();
     }
     glFinish();
 }
 
+// The painter's window, opened once for the whole suite; each test paints
+// a painting of its own into it.
 class FramePictureTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
-        static bool open = false;
-        if (open) {
+        static Session* windowSession = nullptr;
+        if (windowSession != nullptr) {
             return;
         }
+        windowSession = create_session();
         init_glut_as("frame_picture_test");
-        open_window();
-        init_gl_state();
+        open_window(*windowSession);
+        init_gl_state(view);
         pump_events(showRounds);
-        open = true;
     }
 };
 
 TEST_P(FramePictureTest, PaintLiesOnTheSpheresDisc)
 {
-    reset_brushes();
-    paintParams.style = GetParam();
-    viewParams = defaultViewParams;
-    seed_brushes(true);
+    std::unique_ptr<Painting> owned = std::make_unique<Painting>();
+    Painting& painting = *owned;
+    std::unique_ptr<FrameState> frame = std::make_unique<FrameState>();
+    painting.params.style = GetParam();
+    seed_brushes(painting, true);
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    paint_frames(settleFrames);
+    paint_frames(painting, *frame, settleFrames);
     const std::vector<unsigned char> settled = read_window_rgb(width, height);
-    paint_frames(frames - settleFrames);
+    paint_frames(painting, *frame, frames - settleFrames);
     const std::vector<unsigned char> pixels = read_window_rgb(width, height);
 
     unsigned char bg[3];
     for (int i = 0; i < 3; i++) {
-        bg[i] = static_cast<unsigned char>(std::lround(viewParams.background[i] * 255.0f));
+        bg[i] = static_cast<unsigned char>(std::lround(view.background[i] * 255.0f));
     }
-    const Coverage c = measure(settled, pixels, bg);
+    const Coverage c = measure(painting.params, settled, pixels, bg);
     ASSERT_GT(c.changed, 0);
     const double insideShare = static_cast<double>(c.changedInside) / c.changed;
     const double discShare = static_cast<double>(c.discPainted) / c.disc;

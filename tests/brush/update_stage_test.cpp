@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
@@ -14,7 +15,6 @@
 #include "painter/frame/frame_step.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/case_name.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -26,19 +26,29 @@ struct StageCase {
     int style;
     int brushCount;
     int mosaic;
+    const char* sceneText;  // a scene file painted instead of sceneId, or null
 };
 
+// Formula rows evaluated on every worker's lane, beside primitive rows.
+const char gyroidBall[] =
+    "painter-scene 1\n"
+    "expression \"sin(9*x)*cos(9*y)+sin(9*y)*cos(9*z)+sin(9*z)*cos(9*x)\" colour 0.3 0.6 0.8 0.5\n"
+    "intersect sphere centre 0 0 0 radius 0.7\n"
+    "union expression \"x^2+y^2+(z-0.2)^2-0.09\" colour 0.9 0.4 0.2 0.6\n";
+
 const StageCase stageCases[] = {
-    {"FaceRibbon", faceSceneId, ribbon, 4000, 0},
-    {"FacePaint", faceSceneId, paint, 1000, 0},
-    {"HouseRibbonMosaic", houseSceneId, ribbon, 1500, 1},
-    {"HousePaint", houseSceneId, paint, 777, 0},
-    {"CylindersRibbon", cylindersSceneId, ribbon, 1234, 0},
-    {"CylindersPaint", cylindersSceneId, paint, 100, 0},
-    {"BlinnRibbon", blinnSceneId, ribbon, 333, 0},
-    {"CowboyPaint", cowboySceneId, paint, 500, 0},
-    {"SphereRibbonFewBrushes", sphereSceneId, ribbon, 5, 0},
-    {"TorusRibbonOneBrush", torusSceneId, ribbon, 1, 0},
+    {"FaceRibbon", faceSceneId, ribbon, 4000, 0, nullptr},
+    {"FacePaint", faceSceneId, paint, 1000, 0, nullptr},
+    {"HouseRibbonMosaic", houseSceneId, ribbon, 1500, 1, nullptr},
+    {"HousePaint", houseSceneId, paint, 777, 0, nullptr},
+    {"CylindersRibbon", cylindersSceneId, ribbon, 1234, 0, nullptr},
+    {"CylindersPaint", cylindersSceneId, paint, 100, 0, nullptr},
+    {"BlinnRibbon", blinnSceneId, ribbon, 333, 0, nullptr},
+    {"CowboyPaint", cowboySceneId, paint, 500, 0, nullptr},
+    {"SphereRibbonFewBrushes", sphereSceneId, ribbon, 5, 0, nullptr},
+    {"TorusRibbonOneBrush", torusSceneId, ribbon, 1, 0, nullptr},
+    {"SceneFilePaint", sceneFileSceneId, paint, 3000, 0, gyroidBall},
+    {"SceneFileRibbon", sceneFileSceneId, ribbon, 777, 0, gyroidBall},
 };
 
 struct Snapshot {
@@ -48,34 +58,47 @@ struct Snapshot {
     int currentSlot;
 };
 
+// A painting of its own for each run, and the frame state its stages use.
+struct Stage {
+    std::unique_ptr<Painting> painting = std::make_unique<Painting>();
+    std::unique_ptr<FrameState> frame = std::make_unique<FrameState>();
+};
+
+// Snapshots of the two runs being compared; overwritten by every test.
 Snapshot sequential;
 Snapshot staged;
 
-void start(const StageCase& c)
+void start(Painting& painting, const StageCase& c)
 {
-    reset_brushes();
-    memset(&ribbonCorners, 0, sizeof ribbonCorners);
-    paintParams.sceneId = c.sceneId;
-    paintParams.style = c.style;
-    paintParams.brushCount = c.brushCount;
-    paintParams.mosaic = c.mosaic;
-    paintParams.orientationJitter = 0.7f;
-    paintParams.widthSwing = 0.01f;
-    paintParams.widthRate = 0.004f;
-    seed_brushes(true);
+    PaintParams& params = painting.params;
+    params.sceneId = c.sceneId;
+    params.style = c.style;
+    params.brushCount = c.brushCount;
+    params.mosaic = c.mosaic;
+    params.orientationJitter = 0.7f;
+    params.widthSwing = 0.01f;
+    params.widthRate = 0.004f;
+    if (c.sceneText != nullptr) {
+        painting.sceneFile = std::make_unique<LoadedScene>();
+        char message[maxSceneMessage];
+        ASSERT_TRUE(parse_scene_file(c.sceneText, strlen(c.sceneText), "stage.scene",
+                                     painting.sceneFile->definition, message, sizeof message))
+            << message;
+    }
+    seed_brushes(painting, true);
 }
 
-void take(Snapshot& s)
+void take(const Painting& painting, Snapshot& s)
 {
-    memcpy(s.brushes, brushes, sizeof brushes);
-    memcpy(&s.corners, &ribbonCorners, sizeof ribbonCorners);
-    s.randomState = random_state();
-    s.currentSlot = currentSlot;
+    memcpy(s.brushes, painting.brushes, sizeof painting.brushes);
+    memcpy(&s.corners, &painting.ribbonCorners, sizeof painting.ribbonCorners);
+    s.randomState = painting.random.state;
+    s.currentSlot = painting.currentSlot;
 }
 
-void next_slot()
+int next_slot(const Painting& painting)
 {
-    currentSlot = (currentSlot + 1) % paintParams.ringLength;
+    return (painting.currentSlot + 1) % painting.params.ringLength;
 }
 
 // The first brush whose record differs, or -1.
@@ -100,22 +123,26 @@ protected:
 TEST_P(UpdateStageTest, MatchesTheSequentialPassBitForBit)
 {
     const StageCase& c = GetParam();
-    start(c);
+    Stage one;
+    Painting& painting = *one.painting;
+    start(painting, c);
     for (int f = 0; f < frames; f++) {
-        update_brushes(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-        next_slot();
+        update_brushes(painting, painting.currentSlot, next_slot(painting));
+        painting.currentSlot = next_slot(painting);
     }
-    take(sequential);
+    take(painting, sequential);
 
     for (int threads : {1, 3, 8, 16}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         set_frame_threads(threads);
-        start(c);
+        Stage other;
+        Painting& run = *other.painting;
+        start(run, c);
         for (int f = 0; f < frames; f++) {
-            run_update_stage(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-            next_slot();
+            run_update_stage(run, *other.frame, run.currentSlot, next_slot(run));
+            run.currentSlot = next_slot(run);
         }
-        take(staged);
+        take(run, staged);
         EXPECT_EQ(first_difference(sequential, staged, c.brushCount), -1);
         EXPECT_EQ(staged.randomState, sequential.randomState);
         EXPECT_EQ(memcmp(&sequential.brushes, &staged.brushes, sizeof staged.brushes), 0)
@@ -131,28 +158,32 @@ INSTANTIATE_TEST_SUITE_P(Scenes, UpdateStageTest, ::testing::ValuesIn(stageCases
 // does), keep the two in step.
 TEST(UpdateStage, ThreadCountChangesAndForeignDrawsBetweenFrames)
 {
-    const StageCase c = {"Face", faceSceneId, ribbon, 2000, 0};
+    const StageCase c = {"Face", faceSceneId, ribbon, 2000, 0, nullptr};
     const int threadSequence[] = {8, 1, 2, 16, 5};
-    start(c);
+    Stage one;
+    Painting& painting = *one.painting;
+    start(painting, c);
     for (int f = 0; f < 25; f++) {
-        update_brushes(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-        next_slot();
+        update_brushes(painting, painting.currentSlot, next_slot(painting));
+        painting.currentSlot = next_slot(painting);
         if (f % 7 == 3) {
-            next_random();
+            next_random(painting.random);
         }
     }
-    take(sequential);
+    take(painting, sequential);
     const int defaultThreads = frame_threads();
-    start(c);
+    Stage other;
+    Painting& run = *other.painting;
+    start(run, c);
     for (int f = 0; f < 25; f++) {
         set_frame_threads(threadSequence[f % 5]);
-        run_update_stage(currentSlot, (currentSlot + 1) % paintParams.ringLength);
-        next_slot();
+        run_update_stage(run, *other.frame, run.currentSlot, next_slot(run));
+        run.currentSlot = next_slot(run);
         if (f % 7 == 3) {
-            next_random();
+            next_random(run.random);
         }
     }
-    take(staged);
+    take(run, staged);
     set_frame_threads(defaultThreads);
     EXPECT_EQ(first_difference(sequential, staged, c.brushCount), -1);
     EXPECT_EQ(staged.randomState, sequential.randomState);
@@ -171,9 +202,12 @@ float colour_mixing_scene(const Vec3& position, Vec3& gradient, Rgba& colour)
 // colour on from brush to brush as the sequential pass does.
 TEST(UpdateStage, OneRangeHandsTheColourOnForAnyScene)
 {
-    EXPECT_FALSE(scene_colour_from_position(colour_mixing_scene));
+    EXPECT_FALSE(scene_colour_from_position(function_sampler(colour_mixing_scene)));
     const int count = 50;
-    start(StageCase{"Sphere", sphereSceneId, ribbon, count, 0});
+    Stage one;
+    Painting& painting = *one.painting;
+    start(painting, StageCase{"Sphere", sphereSceneId, ribbon, count, 0, nullptr});
+    const Brush* brushes = painting.brushes;
     Rgba expected[count];
     Rgba sample = fillColour;
     for (int b = 0; b < count; b++) {
@@ -184,8 +218,8 @@ TEST(UpdateStage, OneRangeHandsTheColourOnForAnyScene)
                            0.3f * t.b + 0.7f * sample.b, 0.3f * t.a + 0.7f * sample.a};
     }
     UpdateDraws draws[count];
-    draw_update_numbers(draws, count);
-    update_brush_range(0, count, 0, 1, colour_mixing_scene, draws);
+    draw_update_numbers(painting.random, draws, count);
+    update_brush_range(painting, 0, count, 0, 1, function_sampler(colour_mixing_scene), draws);
     for (int b = 0; b < count; b++) {
         EXPECT_EQ(memcmp(&brushes[b].colour, &expected[b], sizeof(Rgba)), 0) << "brush " << b;
     }
@@ -194,15 +228,15 @@ TEST(UpdateStage, OneRangeHandsTheColourOnForAnyScene)
 // The numbers are drawn per brush in the order jitter x, y, z, width.
 TEST(UpdateStage, NumbersAreDrawnFourPerBrushInOrder)
 {
-    reset_random();
+    RandomSource random = startRandom;
     UpdateDraws draws[3];
-    draw_update_numbers(draws, 3);
-    reset_random();
+    draw_update_numbers(random, draws, 3);
+    RandomSource replay = startRandom;
     for (int b = 0; b < 3; b++) {
-        EXPECT_EQ(draws[b].jitter[0], random_signed());
-        EXPECT_EQ(draws[b].jitter[1], random_signed());
-        EXPECT_EQ(draws[b].jitter[2], random_signed());
-        EXPECT_EQ(draws[b].width, random_signed());
+        EXPECT_EQ(draws[b].jitter[0], random_signed(replay));
+        EXPECT_EQ(draws[b].jitter[1], random_signed(replay));
+        EXPECT_EQ(draws[b].jitter[2], random_signed(replay));
+        EXPECT_EQ(draws[b].width, random_signed(replay));
     }
 }
 
@@ -233,7 +267,7 @@ bool same_bits(float a, float b)
 TEST_P(ColourRuleTest, WrittenComponentsDependOnThePositionAlone)
 {
     const SceneFunction scene = GetParam().scene;
-    EXPECT_TRUE(scene_colour_from_position(scene));
+    EXPECT_TRUE(scene_colour_from_position(function_sampler(scene)));
     const Rgba handed[2] = {{0.95f, 0.95f, 0.95f, 0.5f}, {0.125f, -3.0f, 7.5f, 0.0625f}};
     bool passes[4] = {true, true, true, true};
     bool agrees[4] = {true, true, true, true};

@@ -1,7 +1,8 @@
 // The frame's worker pool: every chunk of every job runs exactly once, its
 // writes are seen once it is waited for, one thread runs everything in the
 // caller in order, and jobs follow one another with no gap, whatever the
-// thread count.
+// thread count. Each thread keeps to one lane, the caller's lane 0, and the
+// lanes stay within the thread count.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@ struct Record {
     int runs[slots];          // times each chunk ran in this job
     int values[slots];        // what each chunk wrote
     std::thread::id ran[slots];
+    int lanes[slots];         // the lane each chunk ran on
     int order[slots];         // chunks in the order they started, one thread
     std::atomic<int> started;
     int job;                  // written into values, to tell jobs apart
@@ -25,9 +27,10 @@ struct Record {
 
 Record record;
 
-void record_chunk(void* context, int chunk)
+void record_chunk(void* context, int chunk, int lane)
 {
     Record& r = *static_cast<Record*>(context);
+    r.lanes[chunk] = lane;
     r.runs[chunk]++;
     r.values[chunk] = r.job * 10000 + chunk;
     r.ran[chunk] = std::this_thread::get_id();
@@ -67,9 +70,17 @@ TEST_F(WorkersTest, EveryChunkRunsOnceAndIsSeenWhenWaitedFor)
             }
             finish_chunks();
             int total = 0;
+            std::thread::id laneThreads[maxWorkerThreads];
+            laneThreads[0] = std::this_thread::get_id();
             for (int c = 0; c < chunks; c++) {
                 EXPECT_EQ(record.runs[c], 1) << "chunk " << c;
                 total += record.runs[c];
+                const int lane = record.lanes[c];
+                ASSERT_TRUE(lane >= 0 && lane < threads) << "chunk " << c << " lane " << lane;
+                if (laneThreads[lane] == std::thread::id()) {
+                    laneThreads[lane] = record.ran[c];
+                }
+                EXPECT_EQ(record.ran[c], laneThreads[lane]) << "chunk " << c << " lane " << lane;
             }
             EXPECT_EQ(total, chunks);
         }

@@ -1,7 +1,12 @@
 // Picture files: PPM bytes, PNG round trips, bad PNG input, atomic writing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/image_file.h"
@@ -154,6 +160,36 @@ TEST_F(ImageFileTest, TextChunkRoundTripsAndIsLimitedByTheBuffer)
                                    buffer.size(), &error));
         EXPECT_STREQ(error.reason, "no Comment text chunk");
     }
+}
+
+TEST_F(ImageFileTest, APngInMemoryIsTheFileSavePngWritesAndReadsBackFromMemory)
+{
+    std::vector<unsigned char> pixels = test_pixels(6, 4);
+    const RgbImage image = {pixels.data(), 6, 4, bottomRowFirst};
+    const char* const keys[] = {recipeTextKey, nullptr};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key != nullptr ? key : "no text chunk");
+        FileError error;
+        unsigned char* png = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(encode_png_memory(image, key, recipe, &png, &size, &error)) << error.reason;
+        const std::string bytes(reinterpret_cast<const char*>(png), size);
+        ASSERT_TRUE(save_png(path("p.png").c_str(), image, key, recipe, &error)) << error.reason;
+        EXPECT_TRUE(read_file(path("p.png")) == bytes) << "the file and the memory differ";
+        char text[256];
+        EXPECT_EQ(read_png_text_memory(png, size, recipeTextKey, text, sizeof text, &error),
+                  key != nullptr);
+        EXPECT_STREQ(key != nullptr ? text : error.reason,
+                     key != nullptr ? recipe : "no painter-recipe text chunk");
+        free(png);
+    }
+    FileError error;
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    EXPECT_FALSE(encode_png_memory({nullptr, 0, 0, topRowFirst}, nullptr, nullptr, &png, &size,
+                                   &error));
+    EXPECT_STREQ(error.reason, "no picture to write (0 x 0)");
+    EXPECT_EQ(png, nullptr);
 }
 
 TEST_F(ImageFileTest, BadTextChunksAreRefusedWhenSaving)
@@ -357,23 +393,195 @@ TEST_F(ImageFileTest, SymbolicLinkIsReplacedNotWrittenThrough)
     EXPECT_EQ(read_file(path("target.txt")), "keep me");
 }
 
-void on_file_size_signal(int) {}
-
-TEST_F(ImageFileTest, FileSizeSignalHandlerIsPutBack)
+// A socket bound at path; the descriptor, or -1.
+int bind_socket(const std::string& path)
 {
-    struct sigaction mine;
-    struct sigaction previous;
-    memset(&mine, 0, sizeof mine);
-    mine.sa_handler = on_file_size_signal;
-    ASSERT_EQ(sigaction(SIGXFSZ, &mine, &previous), 0);
-    const unsigned char pixels[3] = {1, 2, 3};
-    RgbImage image = {pixels, 1, 1, topRowFirst};
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ImageFileTest, DevicesAndFifosAreWrittenInPlaceNeverReplaced)
+{
+    const unsigned char pixels[3] = {7, 8, 9};
+    const RgbImage image = {pixels, 1, 1, topRowFirst};
+    const std::string ppm = "P6 1 1\n255\n\x07\x08\x09";
     FileError error;
-    EXPECT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error));
-    EXPECT_FALSE(save_ppm(path("missing/p.ppm").c_str(), image, &error));
-    struct sigaction now;
-    ASSERT_EQ(sigaction(SIGXFSZ, &previous, &now), 0);
-    EXPECT_EQ(now.sa_handler, on_file_size_signal);
+
+    HeldFifo fifo;
+    ASSERT_TRUE(hold_fifo(path("fifo.ppm"), fifo));
+    ASSERT_TRUE(save_ppm(path("fifo.ppm").c_str(), image, &error)) << error.reason;
+    EXPECT_EQ(drain_fifo(fifo), ppm);
+    EXPECT_EQ(file_kind(path("fifo.ppm")), "fifo");
+    EXPECT_EQ(dir_listing(dir), "fifo.ppm ");
+
+    // Nobody reads: a failure at once, not a wait for a reader.
+    ASSERT_EQ(mkfifo(path("lonely.ppm").c_str(), 0600), 0);
+    EXPECT_FALSE(save_ppm(path("lonely.ppm").c_str(), image, &error));
+    EXPECT_STREQ(error.reason, "FIFO has no reader");
+    EXPECT_EQ(file_kind(path("lonely.ppm")), "fifo");
+
+    // A symbolic link to a FIFO is still replaced, not written through.
+    ASSERT_EQ(symlink(path("lonely.ppm").c_str(), path("link.ppm").c_str()), 0);
+    ASSERT_TRUE(save_ppm(path("link.ppm").c_str(), image, &error)) << error.reason;
+    EXPECT_EQ(file_kind(path("link.ppm")), "file");
+    EXPECT_EQ(read_file(path("link.ppm")), ppm);
+    EXPECT_EQ(dir_listing(dir), "fifo.ppm link.ppm lonely.ppm ");
+
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod of a null device failed (" << strerror(errno)
+                     << "): making a device needs root; the device case is not run";
+    }
+    ASSERT_TRUE(save_ppm(path("null").c_str(), image, &error)) << error.reason;
+    ASSERT_TRUE(save_png(path("null").c_str(), image, recipeTextKey, recipe, &error)) << error.reason;
+    EXPECT_EQ(file_kind(path("null")), "char");
+    // A device that takes nothing: its failure, and the device stays.
+    ASSERT_EQ(mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    EXPECT_FALSE(save_ppm(path("full").c_str(), image, &error));
+    EXPECT_STREQ(error.reason, strerror(ENOSPC));
+    EXPECT_EQ(file_kind(path("full")), "char");
+    EXPECT_EQ(dir_listing(dir), "fifo.ppm full link.ppm lonely.ppm null ");
+}
+
+TEST_F(ImageFileTest, DirectoriesAndSocketsAreRefusedAndKept)
+{
+    ASSERT_EQ(mkdir(path("pictures").c_str(), 0755), 0);
+    const int socketFd = bind_socket(path("socket.ppm"));
+    ASSERT_GE(socketFd, 0) << strerror(errno);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {path("pictures"), "Is a directory"},
+        {path("pictures/"), "Is a directory"},
+        {path("socket.ppm"), "Is a socket"},
+    };
+    const unsigned char pixels[3] = {1, 2, 3};
+    const RgbImage image = {pixels, 1, 1, topRowFirst};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileError error;
+        EXPECT_FALSE(save_ppm(c.path.c_str(), image, &error));
+        EXPECT_STREQ(error.reason, c.reason);
+        EXPECT_EQ(dir_listing(dir), "pictures socket.ppm ");
+        EXPECT_EQ(dir_listing(path("pictures")), "");
+    }
+    EXPECT_EQ(file_kind(path("socket.ppm")), "socket");
+    close(socketFd);
+}
+
+void on_write_signal(int) {}
+
+TEST_F(ImageFileTest, WriteSignalHandlersArePutBack)
+{
+    const unsigned char pixels[3] = {1, 2, 3};
+    const RgbImage image = {pixels, 1, 1, topRowFirst};
+    for (int signal : {SIGXFSZ, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        struct sigaction mine;
+        struct sigaction previous;
+        memset(&mine, 0, sizeof mine);
+        mine.sa_handler = on_write_signal;
+        ASSERT_EQ(sigaction(signal, &mine, &previous), 0);
+        FileError error;
+        EXPECT_TRUE(save_ppm(path("p.ppm").c_str(), image, &error));
+        EXPECT_FALSE(save_ppm(path("missing/p.ppm").c_str(), image, &error));
+        struct sigaction now;
+        ASSERT_EQ(sigaction(signal, &previous, &now), 0);
+        EXPECT_EQ(now.sa_handler, on_write_signal);
+    }
+}
+
+TEST_F(ImageFileTest, AFifoReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess)
+{
+    ASSERT_EQ(mkfifo(path("f.ppm").c_str(), 0600), 0);
+    const std::string fifo = path("f.ppm");
+    // In a child: the default SIGPIPE would end it. The reader takes the
+    // first bytes and closes; the rest of the picture cannot be written.
+    const ProgramRun run = run_in_child([&] {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0) {
+            return 3;
+        }
+        std::thread closer([reader] {
+            pollfd ready = {reader, POLLIN, 0};
+            poll(&ready, 1, -1);
+            close(reader);
+        });
+        const std::vector<unsigned char> pixels = test_pixels(400, 400);  // beyond a pipe's buffer
+        const RgbImage image = {pixels.data(), 400, 400, topRowFirst};
+        FileError error;
+        const bool saved = save_ppm(fifo.c_str(), image, &error);
+        closer.join();
+        fputs(saved ? "saved" : error.reason, stdout);
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, strerror(EPIPE));
+    EXPECT_EQ(file_kind(fifo), "fifo");
+}
+
+TEST_F(ImageFileTest, CleanupSignalsRemoveTheTemporaryFilesAndExitWith128PlusTheSignal)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ASSERT_TRUE(write_bytes(path("a.ppm"), "old"));
+        // Two files half-written and one committed when the signal comes.
+        const ProgramRun run = run_in_child([&] {
+            if (!remove_temporaries_on_signals()) {
+                return 3;
+            }
+            AtomicFile files[3];
+            FileError error;
+            const char* names[] = {"a.ppm", "b.ppm", "c.ppm"};
+            for (int i = 0; i < 3; i++) {
+                if (!open_atomic_file(path(names[i]).c_str(), &files[i], &error) ||
+                    fputs("partial", files[i].file) == EOF) {
+                    return 4;
+                }
+            }
+            if (!commit_atomic_file(&files[2], &error)) {
+                return 5;
+            }
+            kill(getpid(), signal);
+            return 6;
+        });
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_EQ(dir_listing(dir), "a.ppm c.ppm ");
+        EXPECT_EQ(read_file(path("a.ppm")), "old");
+        ASSERT_EQ(unlink(path("c.ppm").c_str()), 0);
+    }
+}
+
+TEST_F(ImageFileTest, FilesWrittenAtOnceAreLimitedAndTheirPlacesComeBack)
+{
+    AtomicFile files[maxAtomicFiles];
+    FileError error;
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < maxAtomicFiles; i++) {
+            ASSERT_TRUE(open_atomic_file(path("f" + std::to_string(i)).c_str(), &files[i], &error))
+                << i << ": " << error.reason;
+        }
+        AtomicFile extra;
+        EXPECT_FALSE(open_atomic_file(path("extra").c_str(), &extra, &error));
+        EXPECT_STREQ(error.reason, "more than 16 files written at once");
+        for (int i = 0; i < maxAtomicFiles; i++) {
+            if (i % 2 == 0) {
+                abandon_atomic_file(&files[i]);
+            } else {
+                ASSERT_TRUE(commit_atomic_file(&files[i], &error)) << error.reason;
+            }
+        }
+    }
+    EXPECT_EQ(dir_entries(dir).size(), static_cast<size_t>(maxAtomicFiles / 2));
 }
 
 // A writer that writes a little, then fails in one of two ways.

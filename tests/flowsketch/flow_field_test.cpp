@@ -6,41 +6,41 @@
 #include "common/random.h"
 #include "flowsketch/flow_field.h"
 #include "tests/support/case_name.h"
+#include "tests/support/sketches.h"
 
 namespace {
 
 const float startScale = static_cast<float>(1.0 / 32766);
 
+// A new sketch of its own for every test.
 class FlowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_random();
-        set_field_parameters();
-        select_flow_field(initialFlowField);
-    }
+    void SetUp() override { ASSERT_NE(sketch, nullptr); }
+
+    SketchHolder sketch = make_sketch();
 };
 
-// Replays the generator so that its next value is value; false if value does
-// not come within limit draws.
-bool advance_random_to(int value, int limit)
+// The source, stepped on from the window's start, whose next value is value;
+// false if value does not come within limit draws.
+bool source_before(int value, int limit, RandomSource* found)
 {
-    reset_random();
-    int draws = 0;
-    while (draws < limit && next_random() != value) {
-        draws++;
+    RandomSource source = startRandom;
+    for (int draws = 0; draws < limit; draws++) {
+        RandomSource probe = source;
+        if (next_random(probe) == value) {
+            *found = source;
+            return true;
+        }
+        next_random(source);
     }
-    reset_random();
-    for (int i = 0; i < draws; i++) {
-        next_random();
-    }
-    return draws < limit;
+    return false;
 }
 
-TEST_F(FlowTest, StartCoordinateScalesByOneOver32766)
+TEST(StartCoordinate, ScalesByOneOver32766)
 {
     // 41 is the generator's first value.
-    EXPECT_FLOAT_EQ(random_start_coordinate(), 41.0f * startScale - 0.5f);
+    RandomSource random = startRandom;
+    EXPECT_FLOAT_EQ(random_start_coordinate(random), 41.0f * startScale - 0.5f);
 
     struct Case {
         int value;
@@ -53,8 +53,8 @@ TEST_F(FlowTest, StartCoordinateScalesByOneOver32766)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        ASSERT_TRUE(advance_random_to(c.value, 200000));
-        float coordinate = random_start_coordinate();
+        ASSERT_TRUE(source_before(c.value, 200000, &random));
+        float coordinate = random_start_coordinate(random);
         EXPECT_FLOAT_EQ(coordinate, c.expected);
         EXPECT_NE(coordinate, 0.0f);
     }
@@ -96,15 +96,12 @@ const FieldCase fieldCases[] = {
     {"UnknownFieldIsStill", 9, 0.3f, 0.1f, 0.0f, 0.0f, 0.0f},
 };
 
-class FieldValues : public ::testing::TestWithParam<FieldCase> {
-protected:
-    void SetUp() override { set_field_parameters(); }
-};
+class FieldValues : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldValues, MatchesTheCurveFunction)
 {
     const FieldCase& c = GetParam();
-    FlowVector flow = evaluate_flow_field(c.field, c.x, c.y);
+    FlowVector flow = evaluate_flow_field(startFieldParams, c.field, c.x, c.y);
     EXPECT_NEAR(flow.s, c.s, 1e-6f);
     EXPECT_NEAR(flow.p, c.p, 1e-6f);
     EXPECT_NEAR(flow.q, c.q, 1e-6f);
@@ -113,7 +110,7 @@ TEST_P(FieldValues, MatchesTheCurveFunction)
 INSTANTIATE_TEST_SUITE_P(Fields, FieldValues, ::testing::ValuesIn(fieldCases),
                          case_name<FieldCase>);
 
-TEST_F(FlowTest, StepAddsPullAndQuarterTurnedSwirl)
+TEST(FlowStep, AddsPullAndQuarterTurnedSwirl)
 {
     struct Case {
         const char* name;
@@ -130,7 +127,7 @@ TEST_F(FlowTest, StepAddsPullAndQuarterTurnedSwirl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FlowPoint next = flow_step(c.from, evaluate_flow_field(c.field, c.from.x, c.from.y));
+        FlowPoint next = flow_step(c.from, evaluate_flow_field(startFieldParams, c.field, c.from.x, c.from.y));
         EXPECT_NEAR(next.x, c.to.x, 1e-7f);
         EXPECT_NEAR(next.y, c.to.y, 1e-7f);
     }
@@ -138,34 +135,34 @@ TEST_F(FlowTest, StepAddsPullAndQuarterTurnedSwirl)
 
 TEST_F(FlowTest, TraceDrawsXFirstAndFollowsTheCurrentField)
 {
-    select_flow_field(circleField);
-    trace_trajectory();
-    ASSERT_EQ(trajectoryCount, 1);
-    const Trajectory& t = trajectoryStore[0];
+    select_flow_field(*sketch, circleField);
+    trace_trajectory(*sketch);
+    ASSERT_EQ(sketch->trajectoryCount, 1);
+    const Trajectory& t = sketch->trajectories[0];
     // The generator's first two values are 41 and 18467.
     EXPECT_FLOAT_EQ(t.points[0].x, 41.0f * startScale - 0.5f);
     EXPECT_FLOAT_EQ(t.points[0].y, 18467.0f * startScale - 0.5f);
     ASSERT_EQ(t.pointCount, maxTrajectoryPoints);
     for (int n = 1; n < t.pointCount; n++) {
         const FlowPoint& last = t.points[n - 1];
-        FlowPoint expected = flow_step(last, evaluate_flow_field(circleField, last.x, last.y));
+        FlowPoint expected = flow_step(last, evaluate_flow_field(startFieldParams, circleField, last.x, last.y));
         ASSERT_EQ(t.points[n].x, expected.x) << "point " << n;
         ASSERT_EQ(t.points[n].y, expected.y) << "point " << n;
     }
     // The second trajectory starts from the next two draws.
-    trace_trajectory();
-    EXPECT_FLOAT_EQ(trajectoryStore[1].points[0].x, 6334.0f * startScale - 0.5f);
-    EXPECT_FLOAT_EQ(trajectoryStore[1].points[0].y, 26500.0f * startScale - 0.5f);
+    trace_trajectory(*sketch);
+    EXPECT_FLOAT_EQ(sketch->trajectories[1].points[0].x, 6334.0f * startScale - 0.5f);
+    EXPECT_FLOAT_EQ(sketch->trajectories[1].points[0].y, 26500.0f * startScale - 0.5f);
 }
 
-TEST_F(FlowTest, FirstStepOutsideTheDiamondGivesOnePoint)
+TEST(FollowTrajectory, FirstStepOutsideTheDiamondGivesOnePoint)
 {
     static Trajectory t;
     const FlowPoint corner = {0.5000305f, 0.5000305f};
     for (int field : {noname1Field, parabolaField}) {
         SCOPED_TRACE(field);
         t.pointCount = 0;
-        follow_trajectory(field, corner, t);
+        follow_trajectory(startFieldParams, field, corner, t);
         EXPECT_EQ(t.pointCount, 1);
         EXPECT_EQ(t.points[0].x, corner.x);
         EXPECT_EQ(t.points[0].y, corner.y);
@@ -173,10 +170,10 @@ TEST_F(FlowTest, FirstStepOutsideTheDiamondGivesOnePoint)
     }
 }
 
-TEST_F(FlowTest, SquareOriginStaysPutForAllPoints)
+TEST(FollowTrajectory, SquareOriginStaysPutForAllPoints)
 {
     static Trajectory t;
-    follow_trajectory(squareField, {0.0f, 0.0f}, t);
+    follow_trajectory(startFieldParams, squareField, {0.0f, 0.0f}, t);
     ASSERT_EQ(t.pointCount, maxTrajectoryPoints);
     for (int n = 0; n < t.pointCount; n++) {
         ASSERT_EQ(t.points[n].x, 0.0f) << "point " << n;
@@ -208,23 +205,21 @@ const FillCase fillCases[] = {
 
 class FullStore : public ::testing::TestWithParam<FillCase> {
 protected:
-    void SetUp() override
-    {
-        reset_random();
-        set_field_parameters();
-    }
+    void SetUp() override { ASSERT_NE(sketch, nullptr); }
+
+    SketchHolder sketch = make_sketch();
 };
 
 TEST_P(FullStore, StaysFiniteInsideAndGathersOnTheCurve)
 {
     const FillCase& c = GetParam();
-    select_flow_field(static_cast<FlowFieldId>(c.field));
+    select_flow_field(*sketch, static_cast<FlowFieldId>(c.field));
     for (int i = 0; i < maxTrajectories; i++) {
-        trace_trajectory();
-        ASSERT_EQ(trajectoryCount, i + 1);
+        trace_trajectory(*sketch);
+        ASSERT_EQ(sketch->trajectoryCount, i + 1);
     }
-    for (int i = 0; i < trajectoryCount; i++) {
-        const Trajectory& t = trajectoryStore[i];
+    for (int i = 0; i < sketch->trajectoryCount; i++) {
+        const Trajectory& t = sketch->trajectories[i];
         ASSERT_GE(t.pointCount, 1);
         ASSERT_LE(t.pointCount, maxTrajectoryPoints);
         int stored = t.pointCount < maxTrajectoryPoints ? t.pointCount + 1 : t.pointCount;
@@ -239,7 +234,7 @@ TEST_P(FullStore, StaysFiniteInsideAndGathersOnTheCurve)
         if (c.gathers) {
             ASSERT_EQ(t.pointCount, maxTrajectoryPoints) << "trajectory " << i;
             const FlowPoint& end = t.points[t.pointCount - 1];
-            EXPECT_LT(std::fabs(evaluate_flow_field(c.field, end.x, end.y).s), c.endTolerance)
+            EXPECT_LT(std::fabs(evaluate_flow_field(startFieldParams, c.field, end.x, end.y).s), c.endTolerance)
                 << "trajectory " << i;
         }
     }
@@ -252,48 +247,137 @@ TEST_F(FlowTest, CallOnAFullStoreAddsNothingAndDrawsNothing)
 {
     static Trajectory before[maxTrajectories];
     for (int i = 0; i < maxTrajectories; i++) {
-        trace_trajectory();
+        trace_trajectory(*sketch);
     }
-    ASSERT_EQ(trajectoryCount, maxTrajectories);
-    memcpy(before, trajectoryStore, sizeof before);
+    ASSERT_EQ(sketch->trajectoryCount, maxTrajectories);
+    memcpy(before, sketch->trajectories, sizeof before);
     // What the generator gives next after exactly 500 traces.
-    reset_random();
+    RandomSource replay = startRandom;
     for (int i = 0; i < 2 * maxTrajectories; i++) {
-        next_random();
+        next_random(replay);
     }
-    int expectedNext = next_random();
-    reset_random();
-    for (int i = 0; i < 2 * maxTrajectories; i++) {
-        next_random();
-    }
+    int expectedNext = next_random(replay);
 
-    trace_trajectory();
-    EXPECT_EQ(trajectoryCount, maxTrajectories);
-    EXPECT_EQ(memcmp(before, trajectoryStore, sizeof before), 0);
-    EXPECT_EQ(next_random(), expectedNext);
+    trace_trajectory(*sketch);
+    EXPECT_EQ(sketch->trajectoryCount, maxTrajectories);
+    EXPECT_EQ(memcmp(before, sketch->trajectories, sizeof before), 0);
+    EXPECT_EQ(next_random(sketch->random), expectedNext);
 }
 
 TEST_F(FlowTest, SelectingAFieldEmptiesTheStoreAndTakesEffectNext)
 {
     for (int i = 0; i < 3; i++) {
-        trace_trajectory();
+        trace_trajectory(*sketch);
     }
-    ASSERT_EQ(trajectoryCount, 3);
+    ASSERT_EQ(sketch->trajectoryCount, 3);
     // Choosing the field already current empties the store too.
-    select_flow_field(fourCirclesField);
-    EXPECT_EQ(trajectoryCount, 0);
-    EXPECT_EQ(currentField, fourCirclesField);
+    select_flow_field(*sketch, fourCirclesField);
+    EXPECT_EQ(sketch->trajectoryCount, 0);
+    EXPECT_EQ(sketch->field, fourCirclesField);
 
-    select_flow_field(triangleField);
-    EXPECT_EQ(trajectoryCount, 0);
-    EXPECT_EQ(currentField, triangleField);
-    trace_trajectory();
-    ASSERT_EQ(trajectoryCount, 1);
-    const Trajectory& t = trajectoryStore[0];
+    select_flow_field(*sketch, triangleField);
+    EXPECT_EQ(sketch->trajectoryCount, 0);
+    EXPECT_EQ(sketch->field, triangleField);
+    trace_trajectory(*sketch);
+    ASSERT_EQ(sketch->trajectoryCount, 1);
+    const Trajectory& t = sketch->trajectories[0];
     FlowPoint expected =
-        flow_step(t.points[0], evaluate_flow_field(triangleField, t.points[0].x, t.points[0].y));
+        flow_step(t.points[0], evaluate_flow_field(startFieldParams, triangleField, t.points[0].x, t.points[0].y));
     EXPECT_EQ(t.points[1].x, expected.x);
     EXPECT_EQ(t.points[1].y, expected.y);
+    // The source goes on: the fourth trajectory starts from draws 7 and 8.
+    RandomSource replay = startRandom;
+    for (int i = 0; i < 6; i++) {
+        next_random(replay);
+    }
+    EXPECT_EQ(t.points[0].x, random_start_coordinate(replay));
+    EXPECT_EQ(t.points[0].y, random_start_coordinate(replay));
 }
+
+TEST(NewSketch, StartsAsTheWindowStartsAndResetsToAnySource)
+{
+    SketchHolder sketch = make_sketch();
+    ASSERT_NE(sketch, nullptr);
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(sketch->params.halfSize, 0.21f);
+        EXPECT_EQ(sketch->params.radiusSquared, 0.0441f);
+        EXPECT_EQ(sketch->params.circleOffset, 0.25f);
+        EXPECT_EQ(sketch->field, fourCirclesField);
+        EXPECT_EQ(sketch->trajectoryCount, 0);
+        EXPECT_EQ(sketch->random.state, pass == 0 ? 1u : 7u);
+        select_flow_field(*sketch, squareField);
+        trace_trajectory(*sketch);
+        reset_sketch(*sketch, RandomSource{7});
+    }
+}
+
+// Two sketches traced in turn, one trajectory of A, then one of B, ..., hold
+// bit for bit what each holds when traced alone.
+struct PairCase {
+    const char* name;
+    FlowFieldId fieldA;
+    unsigned int seedA;
+    int tracesA;
+    FlowFieldId fieldB;
+    unsigned int seedB;
+    int tracesB;
+};
+
+const PairCase pairCases[] = {
+    {"SameFieldSameSeed", fourCirclesField, 1, 40, fourCirclesField, 1, 40},
+    {"OtherFieldsOtherSeeds", circleField, 1, 60, triangleField, 7, 60},
+    {"OneFillsItsStoreAndGoesOn", squareField, 3, maxTrajectories + 20, noname1Field, 1, 90},
+};
+
+class SketchPair : public ::testing::TestWithParam<PairCase> {};
+
+void start_sketch(Sketch& sketch, FlowFieldId field, unsigned int seed)
+{
+    reset_sketch(sketch, RandomSource{seed});
+    select_flow_field(sketch, field);
+}
+
+TEST_P(SketchPair, InterleavedTracesGiveWhatEachGivesAlone)
+{
+    const PairCase& c = GetParam();
+    SketchHolder aloneA = make_sketch();
+    SketchHolder aloneB = make_sketch();
+    SketchHolder a = make_sketch();
+    SketchHolder b = make_sketch();
+    ASSERT_TRUE(aloneA && aloneB && a && b);
+    start_sketch(*aloneA, c.fieldA, c.seedA);
+    for (int i = 0; i < c.tracesA; i++) {
+        trace_trajectory(*aloneA);
+    }
+    start_sketch(*aloneB, c.fieldB, c.seedB);
+    for (int i = 0; i < c.tracesB; i++) {
+        trace_trajectory(*aloneB);
+    }
+
+    start_sketch(*a, c.fieldA, c.seedA);
+    start_sketch(*b, c.fieldB, c.seedB);
+    for (int i = 0; i < c.tracesA || i < c.tracesB; i++) {
+        if (i < c.tracesA) {
+            trace_trajectory(*a);
+        }
+        if (i < c.tracesB) {
+            trace_trajectory(*b);
+        }
+    }
+
+    const Sketch* pairs[][2] = {{aloneA.get(), a.get()}, {aloneB.get(), b.get()}};
+    for (const auto& pair : pairs) {
+        const Sketch& alone = *pair[0];
+        const Sketch& interleaved = *pair[1];
+        SCOPED_TRACE(&pair == &pairs[0] ? "A" : "B");
+        ASSERT_GT(alone.trajectoryCount, 0);
+        EXPECT_EQ(interleaved.trajectoryCount, alone.trajectoryCount);
+        EXPECT_EQ(interleaved.random.state, alone.random.state);
+        EXPECT_EQ(memcmp(interleaved.trajectories, alone.trajectories, sizeof alone.trajectories), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SketchPair, ::testing::ValuesIn(pairCases), case_name<PairCase>);
 
 }  // namespace

@@ -23,11 +23,14 @@
 
 namespace {
 
-const int windowTimeoutMs = 15000;
-const int pictureTimeoutMs = 30000;
-const int exitTimeoutMs = 10000;
+// Limits for what the program shows: at a load average of 100 under the
+// sanitizers it traces about 40 trajectories in 30 s, and each look (a
+// screen capture) takes seconds of its own.
+const int windowTimeoutMs = 60000;
+const int pictureTimeoutMs = 300000;
 const int menuBorder = 2;        // pixels above the first entry of a freeglut menu
 const int functionsEntries = 9;  // entries of the "Functions" sub-menu
+const int curveEntries = 10;     // the same with "Curve" last, after --curve
 const int mainEntries = 2;       // "Functions" and "[Esc] Exit"
 const int squareEntry = 6;       // "Square" in the sub-menu
 const int exitEntry = 1;         // "[Esc] Exit" in the main menu
@@ -152,12 +155,18 @@ class FlowsketchProgram : public ::testing::Test {
 protected:
     pid_t pid = -1;
     Geometry window = {0, 0, 0, 0, 0};
+    std::vector<std::string> arguments;  // after the program's name; set by a derived fixture
 
     void SetUp() override
     {
+        std::vector<char*> argv = {const_cast<char*>("flowsketch")};
+        for (std::string& argument : arguments) {
+            argv.push_back(&argument[0]);
+        }
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
-            execl(FLOWSKETCH_BINARY, "flowsketch", static_cast<char*>(nullptr));
+            execv(FLOWSKETCH_BINARY, argv.data());
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -212,7 +221,7 @@ protected:
         const int clickX = 100;
         const int clickY = 100;
         xdotool("mousemove --window " + std::to_string(window.id) + " " + std::to_string(clickX) + " " +
-                std::to_string(clickY) + " sleep 0.1 click 3");
+                std::to_string(clickY) + " click 3");
         return wait_for_window_at(window.x + clickX, window.y + clickY, windowTimeoutMs, menu);
     }
 
@@ -224,7 +233,7 @@ protected:
 
     void point_at(int x, int y)
     {
-        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1");
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
     }
 
     void click_entry(const Geometry& menu, int entries, int entry)
@@ -233,19 +242,26 @@ protected:
         xdotool("click 1");
     }
 
-    // Opens the menu, hovers "Functions" and picks entry of the sub-menu.
-    bool choose_function(int entry)
+    // Opens the menu and hovers "Functions"; the sub-menu's geometry.
+    bool open_functions(Geometry& menu, Geometry& functions)
     {
-        Geometry menu;
         if (!open_menu(menu)) {
             return false;
         }
         point_at(menu.x + menu.width / 3, entry_centre_y(menu, mainEntries, 0));
+        return wait_for_window_at(menu.x + menu.width, menu.y, windowTimeoutMs, functions);
+    }
+
+    // Opens the menu, hovers "Functions" and picks entry of the sub-menu of
+    // entries entries.
+    bool choose_function(int entry, int entries = functionsEntries)
+    {
+        Geometry menu;
         Geometry functions;
-        if (!wait_for_window_at(menu.x + menu.width, menu.y, windowTimeoutMs, functions)) {
+        if (!open_functions(menu, functions)) {
             return false;
         }
-        click_entry(functions, functionsEntries, entry);
+        click_entry(functions, entries, entry);
         return true;
     }
 };
@@ -273,8 +289,8 @@ TEST_F(FlowsketchProgram, CentredStaticWindowFillsWithTrajectoriesAndEscExitsWit
     int known = count_colour(image, background) + count_colour(image, trajectory) + count_colour(image, marker);
     EXPECT_EQ(known, image.width * image.height);
 
-    xdotool("mousemove --window " + std::to_string(window.id) + " 400 400 sleep 0.1 key Escape");
-    EXPECT_EQ(wait_exit(exitTimeoutMs), 0);
+    xdotool("mousemove --window " + std::to_string(window.id) + " 400 400 key Escape");
+    EXPECT_EQ(wait_exit(programExitTimeoutMs), 0);
 }
 
 TEST_F(FlowsketchProgram, ChoosingAFieldFromTheMenuEmptiesThePicture)
@@ -305,12 +321,52 @@ TEST_F(FlowsketchProgram, ChoosingAFieldFromTheMenuEmptiesThePicture)
     })) << "the square's sides are not drawn";
 }
 
+// flowsketch --curve with an ellipse of half axes 0.4 and 0.2.
+class FlowsketchCurveProgram : public FlowsketchProgram {
+protected:
+    FlowsketchCurveProgram() { arguments = {"--curve", "x^2/0.16+y^2/0.04-1"}; }
+
+    // Trajectory pixels where the ellipse meets the x axis, columns 80 and
+    // 720, over rows 380 .. 420. The trajectories of Four Circles and Square
+    // pass there only now and then, and a Square trajectory crossing a band
+    // adds 7 of them.
+    static const int drawnEnds = 2 * 30;
+    static const int emptiedEnds = drawnEnds / 2;
+    static int ends_of_the_ellipse(const Image& i)
+    {
+        return count_colour_in(i, trajectory, 76, 82, 380, 420) + count_colour_in(i, trajectory, 718, 724, 380, 420);
+    }
+};
+
+TEST_F(FlowsketchCurveProgram, StartsOnTheCurveWhichTheMenuListsLast)
+{
+    Image image;
+    EXPECT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) { return ends_of_the_ellipse(i) > drawnEnds; }))
+        << "the ellipse is not drawn: " << ends_of_the_ellipse(image);
+
+    // The sub-menu has one entry more than the main menu's entries make
+    // nine: "Curve", below the nine fields.
+    Geometry menu;
+    Geometry functions;
+    ASSERT_TRUE(open_functions(menu, functions)) << "the menu did not open";
+    const int entryHeight = (menu.height - 2 * menuBorder) / mainEntries;
+    EXPECT_EQ(functions.height, curveEntries * entryHeight + 2 * menuBorder);
+    click_entry(functions, curveEntries, squareEntry);
+    EXPECT_TRUE(wait_for_picture(windowTimeoutMs, image, [](const Image& i) { return ends_of_the_ellipse(i) < emptiedEnds; }))
+        << "Square did not replace the curve";
+
+    // The last entry brings the curve back.
+    ASSERT_TRUE(choose_function(curveEntries - 1, curveEntries)) << "the menu did not open";
+    EXPECT_TRUE(wait_for_picture(pictureTimeoutMs, image, [](const Image& i) { return ends_of_the_ellipse(i) > drawnEnds; }))
+        << "the ellipse is not drawn again: " << ends_of_the_ellipse(image);
+}
+
 TEST_F(FlowsketchProgram, ExitEntryOfTheMenuExitsWithOne)
 {
     Geometry menu;
     ASSERT_TRUE(open_menu(menu)) << "the menu did not open";
     click_entry(menu, mainEntries, exitEntry);
-    EXPECT_EQ(wait_exit(exitTimeoutMs), 1);
+    EXPECT_EQ(wait_exit(programExitTimeoutMs), 1);
 }
 
 }  // namespace

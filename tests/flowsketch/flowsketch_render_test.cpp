@@ -1,31 +1,40 @@
 // flowsketch-render run as a program, with no display: its options, the
 // files it writes (PNG and PPM hold the same pixels, SVG parses and holds the
-// traced store) and what it leaves behind when it fails.
+// traced store; standard output, a device or a FIFO get the same bytes) and
+// what it leaves behind when it fails or is signalled.
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/image_file.h"
-#include "common/random.h"
 #include "flowsketch/flow_field.h"
 #include "tests/support/driver_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/signal_while_writing.h"
+#include "tests/support/sketches.h"
 #include "tests/support/temp_dir_test.h"
 
 #ifndef FLOWSKETCH_RENDER_BINARY
 #error "FLOWSKETCH_RENDER_BINARY must name the flowsketch-render program"
+#endif
+#ifndef VP_VERSION
+#error "VP_VERSION must give the programs' version"
 #endif
 
 namespace {
@@ -81,6 +90,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         {"-o", "picture.jpg", noFormat},
         {"-o", "png", noFormat},
         {"-o", "", noFormat},
+        {"-o", "out.svg.part", noFormat},
     };
     std::vector<BadCase> cases;
     for (const Row& row : rows) {
@@ -97,7 +107,45 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
     cases.push_back({{"--bogus"}, "unknown option \"--bogus\""});
     cases.push_back({{"--size", "64", "extra.png"}, "unexpected argument \"extra.png\""});
     cases.push_back({{"--field"}, "--field: 1 required LABEL missing"});
+    // The output's rule, and what the user typed shown with its control
+    // characters escaped.
+    cases.push_back({{"-o", "."}, "-o: \".\" is a directory"});
+    cases.push_back({{"-o", "./"}, "-o: \"./\" is a directory"});
+    cases.push_back({{"--format", "jpg", "-o", "-"}, "--format: \"jpg\" is not png, ppm or svg"});
+    cases.push_back({{"--format", "svg", "-o", "a.png"}, "--format: \"svg\" does not match \"a.png\""});
+    cases.push_back({{"-o", "a\nb.jpg"}, "-o: \"a\\nb.jpg\" does not end in .png, .ppm or .svg"});
+    cases.push_back({{"--field", "Four\nCircles"},
+                     "--field: no field \"Four\\nCircles\"; give a menu label such as \"Four Circles\" or a "
+                     "number 0 to 8"});
+    cases.push_back({{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 1000000 pixels"});
+    cases.push_back({{"--trajectories", "5\t"}, "--trajectories: \"5\\t\" is not a whole number from 1 to 500"});
+    cases.push_back({{"--seed", "\x01"}, "--seed: \"\\x01\" is not a whole number from 0 to 4294967295"});
+    cases.push_back({{"--bogus\r"}, "unknown option \"--bogus\\r\""});
     cases.push_back({{"--size", "64", "--trajectories"}, "--trajectories: 1 required N missing"});
+
+    // The video options, with painter-render's checks and messages.
+    const std::string noVideo = "does not end in .mp4, .webm or .gif";
+    const std::string longName = std::string(5000, 'v') + ".mp4";
+    const BadCase videoCases[] = {
+        {{"--video", "v.avi", "-o", "out.png"}, "--video: \"v.avi\" " + noVideo},
+        {{"--video", "mp4"}, "--video: \"mp4\" " + noVideo},
+        {{"--video", "v.mp4.png"}, "--video: \"v.mp4.png\" " + noVideo},
+        {{"--video", ""}, "--video: \"\" " + noVideo},
+        {{"--video"}, "--video: 1 required FILE missing"},
+        {{"--video", longName}, "--video: path too long"},
+        {{"--video", "v.mp4", "--video-every", "0"}, "--video-every: \"0\" is not a whole number from 1 to 500"},
+        {{"--video", "v.mp4", "--video-every", "501"},
+         "--video-every: \"501\" is not a whole number from 1 to 500"},
+        {{"--video", "v.mp4", "--video-every", "-2"}, "--video-every: \"-2\" is not a whole number from 1 to 500"},
+        {{"--video", "v.webm", "--fps", "0"}, "--fps: \"0\" is not a whole number from 1 to 120"},
+        {{"--video", "v.webm", "--fps", "121"}, "--fps: \"121\" is not a whole number from 1 to 120"},
+        {{"--video", "v.webm", "--fps", "2.5"}, "--fps: \"2.5\" is not a whole number from 1 to 120"},
+        {{"--video", "v.GIF", "--fps", "51"}, "--fps: a GIF shows at most 50 frames a second"},
+        {{"--fps", "24"}, "--fps: needs --video"},
+        {{"--video-every", "2", "-o", "p.png"}, "--video-every: needs --video"},
+        {{"--video", "v.mp4", "-o", "p.jpg"}, "-o: \"p.jpg\" does not end in .png, .ppm or .svg"},
+    };
+    cases.insert(cases.end(), std::begin(videoCases), std::end(videoCases));
 
     const int limit = driver_limit();
     char tooWide[32];
@@ -111,6 +159,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
     snprintf(beyondTall, sizeof beyondTall, "--size: 8 x %d is beyond the driver's largest framebuffer, %d x %d",
              limit + 1, limit, limit);
     cases.push_back({{"--size", tooWide, "-o", "out.ppm"}, beyondTall});
+    cases.push_back({{"--size", tooWide, "-o", "out.svg", "--video", "v.webm"}, beyondTall});  // the video is drawn
 
     for (const BadCase& c : cases) {
         SCOPED_TRACE(joined_args(c.args));
@@ -128,9 +177,24 @@ TEST_F(RenderTest, HelpListsEveryOptionWithItsDefault)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const char* expected[] = {
-        "--field LABEL=Four Circles", "--trajectories N=500", "--size N|WxH=800",
-        "--seed N=1",                 "-o FILE=four-circles.png", "--quiet",
-        "0 Circle, 1 noname1, 2 Parabola, 3 noname2, 4 noname3, 5 noname4, 6 Square, 7 Triangle, 8 Four Circles",
+        "--field LABEL=Four Circles",
+        "--trajectories N=500",
+        "--size N|WxH=800",
+        "--seed N=1",
+        "-o FILE=four-circles.png",
+        "- for standard output",
+        "--format png|ppm|svg",
+        "-q,--quiet",
+        "--version",
+        "Circle (0), noname1 (1), Parabola (2), noname2 (3), noname3 (4), noname4 (5), Square (6), Triangle (7), "
+        "Four Circles (8)",
+        "--video FILE",
+        "--curve F",
+        "instead of --field, the field of a curve of your own: F, a formula in x and y",
+        "curve.png with --curve",
+        "--video-every N=5",
+        "--fps N=30",
+        "5 makes the default 500 trajectories 100 frames, 3.3 s at 30 fps",
     };
     for (const char* text : expected) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
@@ -175,10 +239,101 @@ TEST_F(RenderTest, FieldsMatchByLabelOrNumberAndNameTheDefaultFile)
         free(pixels);
         unlink(path.c_str());
     }
-    ProgramRun quiet = render({"--quiet", "--size", "8"}, inDir);
-    EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, "");
+    for (const char* flag : {"--quiet", "-q"}) {
+        ProgramRun quiet = render({flag, "--size", "8"}, inDir);
+        EXPECT_EQ(quiet.status, 0) << flag;
+        EXPECT_EQ(quiet.out, "") << flag;
+        EXPECT_EQ(quiet.err, "") << flag;
+    }
+}
+
+TEST_F(RenderTest, VersionPrintsTheProgramAndItsVersion)
+{
+    ProgramRun run = render({"--version"}, inDir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string("flowsketch-render ") + VP_VERSION + "\n");
+    EXPECT_TRUE(dir_entries(dir).empty());
+}
+
+// a followed by b.
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(RenderTest, DashWritesThePictureToStandardOutputAndNothingElse)
+{
+    struct Case {
+        std::vector<std::string> format;
+        const char* file;  // the same picture written to a file
+    };
+    const Case cases[] = {
+        {{}, "a.png"},
+        {{"--format", "ppm"}, "a.ppm"},
+        {{"--format", "SVG"}, "a.svg"},
+    };
+    const std::vector<std::string> drawing = {"--field", "Parabola", "--trajectories", "30", "--size", "80x60"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProgramRun run = render(joined(joined(drawing, {"-o", "-"}), c.format), inDir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(dir_entries(dir).empty());
+        ASSERT_EQ(render(joined(drawing, {"-o", c.file, "-q"}), inDir).status, 0);
+        EXPECT_TRUE(run.out == read_file(dir + "/" + c.file)) << "standard output is not the file's bytes";
+        unlink((dir + "/" + c.file).c_str());
+    }
+    // The PNG read back from the pipe is the picture.
+    ProgramRun run = render(joined(drawing, {"-o", "-"}), inDir);
+    ASSERT_TRUE(write_bytes(dir + "/piped", run.out));
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    FileError error;
+    ASSERT_TRUE(load_png_rgb((dir + "/piped").c_str(), &pixels, &width, &height, &error)) << error.reason;
+    free(pixels);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 60);
+}
+
+TEST_F(RenderTest, ADeviceOrFifoIsWrittenInPlaceWhateverItsName)
+{
+    const std::vector<std::string> drawing = {"--trajectories", "10", "--size", "40", "-q"};
+    struct Case {
+        std::vector<std::string> format;
+        const char* same;  // the file with the same bytes
+    };
+    const Case cases[] = {{{}, "a.png"}, {{"--format", "ppm"}, "a.ppm"}, {{"--format", "svg"}, "a.svg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.same);
+        ASSERT_EQ(render(joined(drawing, {"-o", c.same}), inDir).status, 0);
+        HeldFifo fifo;
+        ASSERT_TRUE(hold_fifo(dir + "/pipe", fifo));
+        ProgramRun run = render(joined(joined(drawing, {"-o", "pipe"}), c.format), inDir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(drain_fifo(fifo) == read_file(dir + "/" + c.same)) << "the FIFO got other bytes";
+        EXPECT_EQ(file_kind(dir + "/pipe"), "fifo");
+        ASSERT_EQ(unlink((dir + "/pipe").c_str()), 0);
+    }
+
+    ASSERT_EQ(mkfifo((dir + "/lonely").c_str(), 0600), 0);
+    RunSetting guarded = inDir;
+    guarded.alarmSeconds = 60;
+    ProgramRun run = render(joined(drawing, {"-o", "lonely"}), guarded);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "flowsketch-render: cannot write lonely: FIFO has no reader\n");
+    EXPECT_EQ(file_kind(dir + "/lonely"), "fifo");
+
+    if (mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod of a null device failed (" << strerror(errno)
+                     << "): making a device needs root; the device case is not run";
+    }
+    run = render(joined(drawing, {"-o", "null"}), inDir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_kind(dir + "/null"), "char");
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"a.png", "a.ppm", "a.svg", "lonely", "null"}));
 }
 
 // Colour of an 8-bit RGB pixel as one number, for counting.
@@ -262,11 +417,12 @@ TEST_F(RenderTest, SvgIsWellFormedWithOneMarkerAndPolylinePerTrajectory)
     EXPECT_EQ(run.out, "s.svg: 300 x 200 SVG, 37 trajectories of Square\n");
 
     // The same store, traced here.
-    set_field_parameters();
-    set_random_state(seed);
-    select_flow_field(squareField);
+    SketchHolder sketch = make_sketch();
+    ASSERT_NE(sketch, nullptr);
+    reset_sketch(*sketch, RandomSource{seed});
+    select_flow_field(*sketch, squareField);
     for (int i = 0; i < count; i++) {
-        trace_trajectory();
+        trace_trajectory(*sketch);
     }
 
     xmlDoc* doc = xmlReadFile((dir + "/s.svg").c_str(), nullptr, XML_PARSE_NONET);
@@ -303,7 +459,7 @@ TEST_F(RenderTest, SvgIsWellFormedWithOneMarkerAndPolylinePerTrajectory)
     ASSERT_EQ(polylines.size(), static_cast<size_t>(count));
     for (int t = 0; t < count; t++) {
         SCOPED_TRACE(t);
-        const Trajectory& trajectory = trajectoryStore[t];
+        const Trajectory& trajectory = sketch->trajectories[t];
         EXPECT_EQ(attribute(circles[t], "stroke"), "#b21a1a");
         EXPECT_EQ(attribute(polylines[t], "stroke"), "#669999");
         EXPECT_NEAR(std::stof(attribute(circles[t], "cx")), trajectory.points[0].x, 1e-6);
@@ -360,16 +516,45 @@ TEST_F(RenderTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)
     EXPECT_EQ(run.err, "flowsketch-render: cannot write " + missing + ": No such file or directory\n");
 }
 
+TEST_F(RenderTest, SignalsWhileWritingRemoveTheTemporaryAndExitWith128PlusTheSignal)
+{
+    // A large PPM is written row by row, long enough to be caught at it; a
+    // run that was stopped too late is tried again.
+    const int attempts = 5;
+    const std::vector<std::string> args = {program, "--size", "6000", "--trajectories", "1", "--quiet",
+                                           "-o", "big.ppm"};
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        SignalledWrite run;
+        for (int i = 0; i < attempts && !run.midWrite; i++) {
+            ASSERT_TRUE(write_bytes(dir + "/big.ppm", "an earlier picture"));
+            run = signal_while_writing(args, dir, "big.ppm", signal);
+        }
+        ASSERT_TRUE(run.midWrite) << "never caught while writing: " << run.err;
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"big.ppm"});
+        EXPECT_EQ(read_file(dir + "/big.ppm"), "an earlier picture");
+    }
+}
+
 TEST_F(RenderTest, NoEglPathGivesStatus1AndSaysWhatWasTried)
 {
     // GLVND with no vendor library: neither EGL platform is offered.
     RunSetting noVendor = inDir;
     noVendor.environment = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json";
+    const std::string noEgl =
+        "flowsketch-render: no headless OpenGL: surfaceless EGL: no EGL_MESA_platform_surfaceless; "
+        "EGL devices: no EGL_EXT_platform_device\n";
     ProgramRun run = render({"-o", "out.png"}, noVendor);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "flowsketch-render: no headless OpenGL: surfaceless EGL: no EGL_MESA_platform_surfaceless; "
-              "EGL devices: no EGL_EXT_platform_device\n");
+    EXPECT_EQ(run.err, noEgl);
+    EXPECT_TRUE(dir_entries(dir).empty());
+
+    // A video is drawn, even beside an SVG.
+    run = render({"--size", "8", "-o", "out.svg", "--video", "v.mp4"}, noVendor);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, noEgl);
     EXPECT_TRUE(dir_entries(dir).empty());
 
     // SVG needs no OpenGL at all.

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "common/random.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/sketcher.h"
 #include "tests/support/pixels.h"
 #include "tests/support/sketcher_shell.h"
+#include "tests/support/sketches.h"
 
 namespace {
 
@@ -33,16 +33,32 @@ struct FeedbackLine {
     float colour[2][4];
 };
 
+// One window for the suite, showing a sketch of its own; every test traces
+// and draws a new sketch of its own into the window's drawable.
 class SketcherTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { open_sketcher_window("sketcher_test"); }
+    // Once for the process: GLUT starts only once.
+    static void SetUpTestSuite()
+    {
+        if (shown.sketch != nullptr) {
+            return;
+        }
+        shown.sketch = new_sketch();
+        ASSERT_NE(shown.sketch, nullptr);
+        open_sketcher_window("sketcher_test", shown);
+    }
 
+    // The view as the reshape callback left it, whatever projection an
+    // earlier test drew in.
     void SetUp() override
     {
-        reset_random();
-        select_flow_field(initialFlowField);
-        lastTraceTime = glutGet(GLUT_ELAPSED_TIME) + holdClock;
+        ASSERT_NE(sketch, nullptr);
+        shown.lastTraceTime = glutGet(GLUT_ELAPSED_TIME) + holdClock;
+        set_sketch_view(shown.width, shown.height);
     }
+
+    static SketchWindow shown;
+    SketchHolder sketch = make_sketch();
 
     static int count_colour(const std::vector<unsigned char>& pixels, const Rgba& colour)
     {
@@ -83,7 +99,7 @@ protected:
 
     static void use_projection(double left, double right, double bottom, double top)
     {
-        glViewport(0, 0, windowWidth, windowHeight);
+        glViewport(0, 0, shown.width, shown.height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluOrtho2D(left, right, bottom, top);
@@ -94,6 +110,8 @@ protected:
     // The view the reshape callback sets up.
     static void use_sketch_view() { use_projection(-0.5, 0.5, -0.5, 0.5); }
 };
+
+SketchWindow SketcherTest::shown;
 
 TEST(RotateVector2d, UsesTheOldValuesForBoth)
 {
@@ -108,7 +126,7 @@ TEST(RotateVector2d, UsesTheOldValuesForBoth)
 
 TEST_F(SketcherTest, CircleIsOneClosedLoopOf32CounterClockwiseVertices)
 {
-    use_projection(0.0, windowWidth, 0.0, windowHeight);
+    use_projection(0.0, shown.width, 0.0, shown.height);
     const float cx = 400.0f;
     const float cy = 380.0f;
     const float r = 300.0f;
@@ -129,15 +147,16 @@ TEST_F(SketcherTest, CircleIsOneClosedLoopOf32CounterClockwiseVertices)
 TEST_F(SketcherTest, StoreDrawsEachMarkerThenItsPolylineInStoreOrder)
 {
     use_sketch_view();
-    trajectoryCount = 2;
-    trajectoryStore[0].points[0] = {0.1f, 0.1f};
-    trajectoryStore[0].points[1] = {0.2f, 0.1f};
-    trajectoryStore[0].points[2] = {0.2f, 0.2f};
-    trajectoryStore[0].pointCount = 3;
-    trajectoryStore[1].points[0] = {-0.3f, -0.2f};
-    trajectoryStore[1].pointCount = 1;
+    Trajectory* store = sketch->trajectories;
+    sketch->trajectoryCount = 2;
+    store[0].points[0] = {0.1f, 0.1f};
+    store[0].points[1] = {0.2f, 0.1f};
+    store[0].points[2] = {0.2f, 0.2f};
+    store[0].pointCount = 3;
+    store[1].points[0] = {-0.3f, -0.2f};
+    store[1].pointCount = 1;
 
-    std::vector<FeedbackLine> lines = feedback_lines([] { draw_trajectory_store(); });
+    std::vector<FeedbackLine> lines = feedback_lines([&] { draw_trajectory_store(*sketch); });
     // Marker, two polyline segments, marker; a one-point strip sends nothing.
     ASSERT_EQ(lines.size(), static_cast<size_t>(2 * markerVertexCount + 2));
     auto to_window = [](float c, int size) { return (c + 0.5f) * size; };
@@ -160,22 +179,25 @@ TEST_F(SketcherTest, StoreDrawsEachMarkerThenItsPolylineInStoreOrder)
             EXPECT_NEAR(lines[i].colour[0][1], part.colour->g, 1e-3);
             EXPECT_NEAR(lines[i].colour[0][2], part.colour->b, 1e-3);
             if (part.colour == &markerColour) {
-                float dx = lines[i].x[0] - to_window(part.cx, windowWidth);
-                float dy = lines[i].y[0] - to_window(part.cy, windowHeight);
-                EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), markerRadius * windowWidth, 0.01);
+                float dx = lines[i].x[0] - to_window(part.cx, shown.width);
+                float dy = lines[i].y[0] - to_window(part.cy, shown.height);
+                EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), markerRadius * shown.width, 0.01);
             }
         }
     }
     const FeedbackLine& first = lines[markerVertexCount];
     const FeedbackLine& second = lines[markerVertexCount + 1];
-    EXPECT_NEAR(first.x[0], to_window(0.1f, windowWidth), 0.01);
-    EXPECT_NEAR(first.x[1], to_window(0.2f, windowWidth), 0.01);
-    EXPECT_NEAR(second.y[1], to_window(0.2f, windowHeight), 0.01);
+    EXPECT_NEAR(first.x[0], to_window(0.1f, shown.width), 0.01);
+    EXPECT_NEAR(first.x[1], to_window(0.2f, shown.width), 0.01);
+    EXPECT_NEAR(second.y[1], to_window(0.2f, shown.height), 0.01);
 }
 
 TEST_F(SketcherTest, IdleTracesOncePer20MillisecondsAlsoWhenFull)
 {
-    lastTraceTime = 1000;
+    // The idle tick of a window state of the test's own.
+    SketchWindow ticking;
+    ticking.sketch = sketch.get();
+    ticking.lastTraceTime = 1000;
     struct Tick {
         int now;
         bool due;
@@ -190,39 +212,65 @@ TEST_F(SketcherTest, IdleTracesOncePer20MillisecondsAlsoWhenFull)
     };
     for (const Tick& tick : ticks) {
         SCOPED_TRACE(tick.now);
-        EXPECT_EQ(trace_when_due(tick.now), tick.due);
-        EXPECT_EQ(trajectoryCount, tick.count);
+        EXPECT_EQ(trace_when_due(ticking, tick.now), tick.due);
+        EXPECT_EQ(sketch->trajectoryCount, tick.count);
     }
-    EXPECT_EQ(lastTraceTime, 1045);
+    EXPECT_EQ(ticking.lastTraceTime, 1045);
 
-    while (trajectoryCount < maxTrajectories) {
-        trace_trajectory();
+    while (sketch->trajectoryCount < maxTrajectories) {
+        trace_trajectory(*sketch);
     }
-    EXPECT_TRUE(trace_when_due(2000));  // redraws go on at the same pace
-    EXPECT_EQ(trajectoryCount, maxTrajectories);
+    EXPECT_TRUE(trace_when_due(ticking, 2000));  // redraws go on at the same pace
+    EXPECT_EQ(sketch->trajectoryCount, maxTrajectories);
 }
 
 TEST_F(SketcherTest, DisplayShowsTrajectoriesAndMarkersAndChoosingAFieldEmptiesIt)
 {
     for (int i = 0; i < 20; i++) {
-        trace_trajectory();
+        trace_trajectory(*sketch);
     }
-    std::vector<unsigned char> pixels = sketch_pixels();
+    std::vector<unsigned char> pixels = sketch_pixels(shown, *sketch);
     EXPECT_GT(count_colour(pixels, trajectoryColour), 1000);
     EXPECT_GT(count_colour(pixels, markerColour), 20 * 10);
 
-    select_flow_field(squareField);
-    pixels = sketch_pixels();
-    EXPECT_EQ(count_colour(pixels, backgroundColour), windowWidth * windowHeight);
+    select_flow_field(*sketch, squareField);
+    pixels = sketch_pixels(shown, *sketch);
+    EXPECT_EQ(count_colour(pixels, backgroundColour), shown.width * shown.height);
+}
+
+// The "Functions" sub-menu: the nine fields by number, and "Curve" last only
+// for a sketch that has a curve.
+TEST_F(SketcherTest, FunctionsMenuListsTheCurveLastWhenThereIsOne)
+{
+    const char* const builtIn[] = {"Circle", "noname1", "Parabola", "noname2", "noname3",
+                                   "noname4", "Square", "Triangle", "Four Circles"};
+    for (bool withCurve : {false, true}) {
+        SCOPED_TRACE(withCurve ? "with a curve" : "without");
+        if (withCurve) {
+            char message[maxCurveMessage];
+            ASSERT_TRUE(compile_curve("x^2-y", 5, sketch->curve, message, sizeof message)) << message;
+        }
+        FunctionEntry entries[maxFunctionEntries];
+        const int count = function_entries(*sketch, entries);
+        ASSERT_EQ(count, withCurve ? 10 : 9);
+        for (int i = 0; i < 9; i++) {
+            EXPECT_STREQ(entries[i].label, builtIn[i]);
+            EXPECT_EQ(entries[i].value, i);
+        }
+        if (withCurve) {
+            EXPECT_STREQ(entries[9].label, "Curve");
+            EXPECT_EQ(entries[9].value, curveField);
+        }
+    }
 }
 
 TEST_F(SketcherTest, ReshapeStretchesTheUnitSquareOverTheWindow)
 {
     // One horizontal polyline at y = 0.25 from x = -0.25 to 0.25.
-    trajectoryCount = 1;
-    trajectoryStore[0].points[0] = {-0.25f, 0.25f};
-    trajectoryStore[0].points[1] = {0.25f, 0.25f};
-    trajectoryStore[0].pointCount = 2;
+    sketch->trajectoryCount = 1;
+    sketch->trajectories[0].points[0] = {-0.25f, 0.25f};
+    sketch->trajectories[0].points[1] = {0.25f, 0.25f};
+    sketch->trajectories[0].pointCount = 2;
     struct Size {
         int w;
         int h;
@@ -230,10 +278,10 @@ TEST_F(SketcherTest, ReshapeStretchesTheUnitSquareOverTheWindow)
     const Size sizes[] = {{600, 300}, {800, 800}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(size.w);
-        resize_sketcher_window(size.w, size.h);
-        ASSERT_EQ(windowWidth, size.w);
-        ASSERT_EQ(windowHeight, size.h);
-        std::vector<unsigned char> pixels = sketch_pixels();
+        resize_sketcher_window(shown, size.w, size.h);
+        ASSERT_EQ(shown.width, size.w);
+        ASSERT_EQ(shown.height, size.h);
+        std::vector<unsigned char> pixels = sketch_pixels(shown, *sketch);
         const Rgb line = to_pixel(trajectoryColour);
         // Columns a quarter and three quarters across, row three quarters up.
         int row = size.h * 3 / 4;

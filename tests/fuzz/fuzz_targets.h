@@ -25,7 +25,9 @@ bool fuzz_recipe_text(const unsigned char* data, size_t size, char* why, size_t 
 // The PNG text-chunk reader on the bytes as a PNG file, as they are and with
 // every chunk's checksum put right (so the mutations reach past the CRC). A
 // smaller buffer gives the same text or "too long"; a failure gives one of
-// the documented reasons; a text found goes through the recipe target.
+// the documented reasons; a text found goes through the recipe target. The
+// reader of a whole file in memory agrees: the same reason, named after the
+// file, or the parser's verdict on the text.
 bool fuzz_png_text(const unsigned char* data, size_t size, char* why, size_t whySize);
 
 // painter-render's option parser on the bytes as arguments, one a line. A
@@ -33,6 +35,21 @@ bool fuzz_png_text(const unsigned char* data, size_t size, char* why, size_t why
 // arguments give the same result whatever the options held before; a
 // usage error is one line, help is a text.
 bool fuzz_render_options(const unsigned char* data, size_t size, char* why, size_t whySize);
+
+// The scene-file parser on the bytes as scene text. A scene that parses
+// keeps the format's limits (rows, formulas, groups that lie inside their
+// lists and nest no deeper than allowed), formats, and its text parses
+// again into a scene with the same field at a few points and the same text;
+// a refused one gives one line naming the file ("fuzz.scene:...").
+bool fuzz_scene_file(const unsigned char* data, size_t size, char* why, size_t whySize);
+
+// compile_curve on the bytes as the --curve text of flowsketch and
+// flowsketch-render. A refused text gives the one line "--curve: 1:C:
+// reason" with C a column of the text (or one past its end) and no formula;
+// a compiled one keeps the text as given, its samples are zero or finite
+// with a direction of about unit length, and a trajectory through it stays
+// finite, its counted points inside the diamond.
+bool fuzz_curve(const unsigned char* data, size_t size, char* why, size_t whySize);
 
 // Replaces every chunk checksum of a PNG byte string in place; stops at the
 // first chunk that runs past the end.

@@ -42,6 +42,8 @@ const TargetCase targets[] = {
     {"recipe", fuzz_recipe_text, 1, 50000},
     {"png_text", fuzz_png_text, 2, 50000},
     {"render_options", fuzz_render_options, 4, 10000},  // two CLI11 parses each
+    {"scene_file", fuzz_scene_file, 5, 10000},  // formulas compile a parser a lane
+    {"curve", fuzz_curve, 6, 3000},  // a parser a lane, and a trajectory of 2000 points
 };
 
 std::string fuzz_dir()

@@ -15,6 +15,9 @@ static const size_t pngSignatureBytes = 8;
 static const size_t chunkOverhead = 12;  // length, type and checksum
 
 static char text[maxRecipeText + 1];
+static Recipe fileRecipe;  // what the file reader made of the bytes
+static Recipe textRecipe;  // what the recipe parser made of the chunk's text
+static const char fileName[] = "fuzz.png";
 
 static bool starts_with(const char* s, const char* prefix)
 {
@@ -41,6 +44,12 @@ static bool known_reason(const char* reason)
     return strcmp(reason, strerror(ENOMEM)) == 0;
 }
 
+static bool has_png_signature(const unsigned char* data, size_t size)
+{
+    static const unsigned char signature[pngSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= pngSignatureBytes && memcmp(data, signature, pngSignatureBytes) == 0;
+}
+
 static bool check_reason(const FileError& error, char* why, size_t whySize)
 {
     const size_t length = strnlen(error.reason, sizeof error.reason);
@@ -49,6 +58,28 @@ static bool check_reason(const FileError& error, char* why, size_t whySize)
     }
     if (strchr(error.reason, '\n') != nullptr || !known_reason(error.reason)) {
         return broken(why, whySize, "unexpected reason \"%s\"", error.reason);
+    }
+    return true;
+}
+
+// The reader of a whole file in memory (the page's Open recipe), on bytes
+// with the PNG signature: the chunk reader's reason with the file's name
+// when it found no text, else the recipe parser's verdict on the text.
+static bool check_file_reader(const unsigned char* data, size_t size, bool found,
+                              const FileError& error, char* why, size_t whySize)
+{
+    char message[512] = "";
+    const bool read = read_recipe_bytes(data, size, fileName, fileRecipe, message, sizeof message);
+    char expected[512] = "";
+    bool parsed = false;
+    if (found) {
+        parsed = parse_recipe(text, strlen(text), fileName, textRecipe, expected, sizeof expected);
+    } else {
+        snprintf(expected, sizeof expected, "%s: %s", fileName, error.reason);
+    }
+    if (read != parsed || (!read && strcmp(message, expected) != 0)) {
+        return broken(why, whySize, "the file reader said %s \"%s\", the chunk and parser %s \"%s\"",
+                      read ? "yes" : "no", message, parsed ? "yes" : "no", expected);
     }
     return true;
 }
@@ -69,7 +100,12 @@ static bool check_once(const unsigned char* data, size_t size, char* why, size_t
             return broken(why, whySize, "reasons differ by buffer: \"%s\", \"%s\"",
                           error.reason, smallError.reason);
         }
-        return check_reason(error, why, whySize);
+        return check_reason(error, why, whySize) &&
+               (!has_png_signature(data, size) ||
+                check_file_reader(data, size, found, error, why, whySize));
+    }
+    if (has_png_signature(data, size) && !check_file_reader(data, size, found, error, why, whySize)) {
+        return false;
     }
     const size_t length = strlen(text);
     if (foundSmall && strcmp(small, text) != 0) {

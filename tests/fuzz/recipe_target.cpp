@@ -2,8 +2,11 @@
 #include <cstring>
 
 #include "painter/brush/brush.h"
+#include "painter/render/view.h"
+#include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
+#include "painter/session/settings.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/support/fuzz_check.h"
 
@@ -14,28 +17,8 @@ static Recipe second;
 static char text[maxRecipeText + 1];
 static char again[maxRecipeText + 1];
 
-// A refusal is one line of text (tabs allowed) that starts with the file
-// name and a colon.
-static bool check_message(const char* message, size_t capacity, char* why, size_t whySize)
-{
-    const size_t length = strnlen(message, capacity);
-    if (length == capacity) {
-        return broken(why, whySize, "message not terminated");
-    }
-    if (strncmp(message, fuzzFileName, strlen(fuzzFileName)) != 0 ||
-        message[strlen(fuzzFileName)] != ':') {
-        return broken(why, whySize, "message does not name the file: \"%s\"", message);
-    }
-    for (size_t i = 0; i < length; i++) {
-        const unsigned char c = static_cast<unsigned char>(message[i]);
-        if ((c < ' ' && c != '\t') || c == 127) {
-            return broken(why, whySize, "control byte %d in message at %zu", c, i);
-        }
-    }
-    return true;
-}
-
-static bool check_event(const RecipeEvent& e, int index, char* why, size_t whySize)
+static bool check_event(const RecipeEvent& e, int index, bool sceneGiven, char* why,
+                        size_t whySize)
 {
     switch (e.kind) {
     case paintEvent:
@@ -48,13 +31,38 @@ static bool check_event(const RecipeEvent& e, int index, char* why, size_t whySi
     case leaveRotateEvent:
         return true;
     case menuEvent:
-        if (command_label(e.a) == nullptr || e.a == saveImageCommand || e.a == exitCommand) {
+        if ((command_label(e.a) == nullptr && !(sceneGiven && e.a == sceneFileSceneId)) ||
+            e.a == saveImageCommand || e.a == exitCommand) {
             return broken(why, whySize, "event %d: menu value %d", index, e.a);
         }
         return true;
     case turnEvent:
         if (!in_range(e.a, -maxTurn, maxTurn) || !in_range(e.b, -maxTurn, maxTurn)) {
             return broken(why, whySize, "event %d: turn %d %d", index, e.a, e.b);
+        }
+        return true;
+    case backgroundEvent:
+        if (!in_range(e.a, 0, 0xffffff)) {
+            return broken(why, whySize, "event %d: background %d", index, e.a);
+        }
+        return true;
+    case zoomEvent:
+        if (!(e.value >= minZoom && e.value <= maxZoom)) {
+            return broken(why, whySize, "event %d: zoom %g", index, static_cast<double>(e.value));
+        }
+        return true;
+    case shiftEvent:
+        if (!(e.value >= -maxShift && e.value <= maxShift) ||
+            !(e.value2 >= -maxShift && e.value2 <= maxShift)) {
+            return broken(why, whySize, "event %d: shift %g %g", index,
+                          static_cast<double>(e.value), static_cast<double>(e.value2));
+        }
+        return true;
+    case setEvent:
+        if (!in_range(e.a, 0, settingCount - 1) ||
+            !(e.value >= settingTable[e.a].min && e.value <= settingTable[e.a].max)) {
+            return broken(why, whySize, "event %d: setting %d value %g", index, e.a,
+                          static_cast<double>(e.value));
         }
         return true;
     case resizeEvent:
@@ -79,7 +87,7 @@ static bool check_limits(const Recipe& r, char* why, size_t whySize)
         return broken(why, whySize, "event count %d", r.eventCount);
     }
     for (int i = 0; i < r.eventCount; i++) {
-        if (!check_event(r.events[i], i, why, whySize)) {
+        if (!check_event(r.events[i], i, r.sceneGiven, why, whySize)) {
             return false;
         }
     }
@@ -94,6 +102,10 @@ static bool same_recipe(const Recipe& a, const Recipe& b, char* why, size_t whyS
     if (a.header.width != b.header.width || a.header.height != b.header.height ||
         a.header.brushes != b.header.brushes || a.header.seed != b.header.seed) {
         return broken(why, whySize, "round trip changed the header");
+    }
+    if (a.sceneGiven != b.sceneGiven ||
+        (a.sceneGiven && strcmp(a.scene.name, b.scene.name) != 0)) {
+        return broken(why, whySize, "round trip changed the scene file");
     }
     if (a.eventCount != b.eventCount) {
         return broken(why, whySize, "round trip changed the event count: %d, then %d",
@@ -114,7 +126,7 @@ bool fuzz_recipe_text(const unsigned char* data, size_t size, char* why, size_t 
     char message[1024];
     const char* source = reinterpret_cast<const char*>(data);
     if (!parse_recipe(source, size, fuzzFileName, first, message, sizeof message)) {
-        return check_message(message, sizeof message, why, whySize);
+        return check_file_message(message, sizeof message, fuzzFileName, why, whySize);
     }
     if (!check_limits(first, why, whySize)) {
         return false;

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "common/video_file.h"
 #include "painter/brush/brush.h"
 #include "painter/renderer/render_options.h"
 #include "painter/session/commands.h"
+#include "painter/session/settings.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/support/fuzz_check.h"
 
@@ -32,6 +34,9 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
     if (o.style != paint && o.style != ribbon) {
         return broken(why, whySize, "style %d", o.style);
     }
+    if (o.printSceneId != 0 && command_label(o.printSceneId) == nullptr) {
+        return broken(why, whySize, "print scene %d", o.printSceneId);
+    }
     if (!in_range(o.brushes, 1, maxBrushes)) {
         return broken(why, whySize, "brushes %d", o.brushes);
     }
@@ -53,9 +58,27 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
             return broken(why, whySize, "menu command %d: %d", i, v);
         }
     }
+    if (!in_range(o.settingCount, 0, maxSettingOptions)) {
+        return broken(why, whySize, "setting count %d", o.settingCount);
+    }
+    for (int i = 0; i < o.settingCount; i++) {
+        const int k = o.settings[i];
+        if (!in_range(k, 0, settingCount - 1) || !(o.settingValues[i] >= settingTable[k].min) ||
+            !(o.settingValues[i] <= settingTable[k].max)) {
+            return broken(why, whySize, "setting %d: %d", i, k);
+        }
+    }
     if (!terminated(o.output, sizeof o.output) || o.output[0] == '\0' ||
-        !terminated(o.recipe, sizeof o.recipe)) {
-        return broken(why, whySize, "output or recipe path not a string");
+        !terminated(o.recipe, sizeof o.recipe) || !terminated(o.video, sizeof o.video)) {
+        return broken(why, whySize, "output, recipe or video path not a string");
+    }
+    VideoFormat format = mp4Video;
+    if (o.video[0] != '\0' && !video_format_for_path(o.video, &format)) {
+        return broken(why, whySize, "video \"%s\" of no known format", o.video);
+    }
+    if (!in_range(o.videoEvery, 1, maxFrames) || !in_range(o.fps, 1, maxVideoFps) ||
+        (o.video[0] != '\0' && format == gifVideo && o.fps > maxGifFps)) {
+        return broken(why, whySize, "video every %ld, fps %d", o.videoEvery, o.fps);
     }
     return true;
 }
@@ -66,10 +89,22 @@ static bool same_run(const RenderOptions& a, const RenderOptions& b)
            a.frames == b.frames && a.settle == b.settle && a.width == b.width &&
            a.height == b.height && a.seed == b.seed && a.menuCount == b.menuCount &&
            memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&
+           a.settingCount == b.settingCount &&
+           memcmp(a.settings, b.settings, sizeof a.settings[0] * a.settingCount) == 0 &&
+           memcmp(a.settingValues, b.settingValues, sizeof a.settingValues[0] * a.settingCount) ==
+               0 &&
            a.every == b.every && strcmp(a.output, b.output) == 0 &&
-           strcmp(a.recipe, b.recipe) == 0 && a.sizeGiven == b.sizeGiven &&
-           a.diagnostics == b.diagnostics &&
-           a.quiet == b.quiet;
+           strcmp(a.recipe, b.recipe) == 0 && strcmp(a.video, b.video) == 0 &&
+           a.videoEvery == b.videoEvery && a.fps == b.fps && a.sizeGiven == b.sizeGiven &&
+           a.diagnostics == b.diagnostics && a.quiet == b.quiet &&
+           a.surfaceOnly == b.surfaceOnly && a.fit == b.fit && a.zoom == b.zoom &&
+           a.turnX == b.turnX && a.turnY == b.turnY && a.backgroundGiven == b.backgroundGiven &&
+           memcmp(a.background, b.background, sizeof a.background) == 0 &&
+           a.transparent == b.transparent &&
+           a.destination.format == b.destination.format &&
+           a.destination.toStandardOutput == b.destination.toStandardOutput &&
+           a.destination.inPlace == b.destination.inPlace &&
+           a.printSceneId == b.printSceneId;
 }
 
 // Parses into options filled with fill first.
@@ -115,7 +150,9 @@ bool fuzz_render_options(const unsigned char* data, size_t size, char* why, size
             return broken(why, whySize, "the result depends on what the options held before");
         }
         return true;
+    case renderVersion:
     case renderHelp:
+    case renderPrintSettings:
         if (!terminated(message, sizeof message) || strlen(message) == 0) {
             return broken(why, whySize, "no help text");
         }

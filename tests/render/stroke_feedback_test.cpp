@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "painter/brush/advance.h"
@@ -15,7 +16,6 @@
 #include "painter/render/stroke.h"
 #include "painter/render/view.h"
 #include "tests/support/glut_window.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
@@ -49,10 +49,14 @@ protected:
         open = true;
     }
 
+    // A painting of the test's own, as a fresh process has it.
+    std::unique_ptr<Painting> owned = std::make_unique<Painting>();
+    Painting& painting = *owned;
+    std::unique_ptr<FrameState> frameState = std::make_unique<FrameState>();
+    const ViewParams view = defaultViewParams;
+
     void SetUp() override
     {
-        reset_brushes();
-        viewParams = defaultViewParams;
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -130,13 +134,12 @@ const Rgba base = {0.6f, 0.5f, 0.4f, 0.9f};
 
 TEST_F(FeedbackTest, QuadIsTwoTrianglesOverTheDiagonalFromCornerZero)
 {
-    paintParams.opacity = 0.75f;
     const Vec3 positions[4] = {
         {-0.5f, -0.5f, 0.0f}, {0.5f, -0.4f, 0.1f}, {-0.4f, 0.5f, -0.1f}, {0.45f, 0.55f, 0.2f}};
     const Vec3 normals[4] = {
         {0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.36f, 0.48f, 0.8f}};
     std::vector<Triangle> t =
-        capture([&] { draw_shaded_quad(positions, normals, base); });
+        capture([&] { draw_shaded_quad(positions, normals, base, 0.75f); });
     ASSERT_EQ(t.size(), 2u);
     const int order[2][3] = {{0, 2, 3}, {0, 3, 1}};
     for (int i = 0; i < 2; i++) {
@@ -151,16 +154,14 @@ TEST_F(FeedbackTest, QuadIsTwoTrianglesOverTheDiagonalFromCornerZero)
     EXPECT_FLOAT_EQ(t[0].v[0].c.a, 0.75f);
 }
 
-TEST_F(FeedbackTest, OpacityIsReadAtEachCall)
+TEST_F(FeedbackTest, EveryCornerTakesTheOpacityOfItsCall)
 {
     const Vec3 positions[4] = {
         {-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}};
     const Vec3 normals[4] = {};
     std::vector<Triangle> t = capture([&] {
-        paintParams.opacity = 0.25f;
-        draw_shaded_quad(positions, normals, base);
-        paintParams.opacity = 1.0f;
-        draw_shaded_quad(positions, normals, base);
+        draw_shaded_quad(positions, normals, base, 0.25f);
+        draw_shaded_quad(positions, normals, base, 1.0f);
     });
     ASSERT_EQ(t.size(), 4u);
     for (int i = 0; i < 4; i++) {
@@ -184,7 +185,7 @@ TEST_F(FeedbackTest, FacetDrawsABCThenACDWithNormalisedNormals)
     const Vec3 nd = {0.36f, 0.48f, 0.8f};
     const Vec3 na0 = na;
     testing::internal::CaptureStdout();
-    std::vector<Triangle> t = capture([&] { draw_shaded_facet(a, b, c, d, na, nb, nc, nd, base); });
+    std::vector<Triangle> t = capture([&] { draw_shaded_facet(a, b, c, d, na, nb, nc, nd, base, 1.0f); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(memcmp(&na, &na0, sizeof na), 0);
     ASSERT_EQ(t.size(), 2u);
@@ -210,7 +211,7 @@ TEST_F(FeedbackTest, FacetWithAZeroNormalFallsBackToTheFloor)
     const Vec3 unit = {0.0f, 1.0f, 0.0f};
     testing::internal::CaptureStdout();
     std::vector<Triangle> t =
-        capture([&] { draw_shaded_facet(a, b, c, d, zero, unit, unit, unit, base); });
+        capture([&] { draw_shaded_facet(a, b, c, d, zero, unit, unit, unit, base, 1.0f); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "sqrt=0.000000 \n");
     ASSERT_EQ(t.size(), 2u);
     const Rgba ambient = shade_corner(zero, base, 1.0f);
@@ -236,11 +237,11 @@ void place_tube_brush(Brush& b)
 
 TEST_F(FeedbackTest, TubeOfEightFacetsClosingFacetLast)
 {
-    Brush& b = brushes[0];
+    Brush& b = painting.brushes[0];
     place_tube_brush(b);
     Brush before;
     memcpy(&before, &b, sizeof before);
-    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8, 0, 1); });
+    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8, 0, 1, 1.0f); });
     EXPECT_EQ(memcmp(&before, &b, sizeof before), 0);
     ASSERT_EQ(t.size(), 16u);
     Vec3 d[maxFacets][2];
@@ -271,9 +272,9 @@ TEST_F(FeedbackTest, TubeTriangleCountFollowsTheClampedFacetCount)
         size_t triangles;
     };
     const Case cases[] = {{3, 6}, {20, 40}, {21, 40}, {64, 40}, {0, 0}, {-1, 0}};
-    place_tube_brush(brushes[0]);
+    place_tube_brush(painting.brushes[0]);
     for (const Case& c : cases) {
-        std::vector<Triangle> t = capture([&] { draw_paint_stroke(brushes[0], c.n, 0, 1); });
+        std::vector<Triangle> t = capture([&] { draw_paint_stroke(painting.brushes[0], c.n, 0, 1, 1.0f); });
         EXPECT_EQ(t.size(), c.triangles) << "n " << c.n;
     }
 }
@@ -283,22 +284,22 @@ class FrameFeedbackTest : public FeedbackTest {
 protected:
     void place_on_sphere(int count)
     {
-        paintParams.brushCount = count;
+        painting.params.brushCount = count;
         for (int b = 0; b < count; b++) {
             const float a = 0.7f * b;
-            brushes[b].position[0] = Vec3{0.6f * std::cos(a), 0.2f * b - 0.1f, 0.6f * std::sin(a)};
-            brushes[b].orientation = Vec3{0.0f, 0.0f, 1.0f};
-            brushes[b].width[0] = 0.025f;
-            brushes[b].tint = Rgba{0.5f, 0.5f, 0.5f, 0.5f};
+            painting.brushes[b].position[0] = Vec3{0.6f * std::cos(a), 0.2f * b - 0.1f, 0.6f * std::sin(a)};
+            painting.brushes[b].orientation = Vec3{0.0f, 0.0f, 1.0f};
+            painting.brushes[b].width[0] = 0.025f;
+            painting.brushes[b].tint = Rgba{0.5f, 0.5f, 0.5f, 0.5f};
         }
     }
 
     std::vector<Triangle> frame()
     {
         return capture(
-            [] {
+            [this] {
                 glPushMatrix();
-                frame_step();
+                frame_step(painting, *frameState, view);
                 glPopMatrix();
             },
             false);
@@ -312,7 +313,7 @@ TEST_F(FrameFeedbackTest, RibbonFrameDrawsEachBrushsQuadInOrder)
     std::vector<Triangle> t = frame();
     ASSERT_EQ(t.size(), 6u);
     for (int b = 0; b < 3; b++) {
-        const Rgba& c = brushes[b].colour;
+        const Rgba& c = painting.brushes[b].colour;
         const Rgba& got = t[2 * b].v[0].c;
         // Shaded from the brush's own colour: the ambient floor at least.
         EXPECT_GE(got.r, 0.2f * c.r - 1e-6f) << "brush " << b;
@@ -327,19 +328,19 @@ TEST_F(FrameFeedbackTest, CurrentSlotCyclesThroughTheRing)
     };
     const Case cases[] = {{8}, {3}, {1}};
     for (const Case& c : cases) {
-        paintParams.ringLength = c.ringLength;
-        currentSlot = 0;
+        painting.params.ringLength = c.ringLength;
+        painting.currentSlot = 0;
         place_on_sphere(2);
         for (int f = 1; f <= 2 * c.ringLength + 1; f++) {
             frame();
-            EXPECT_EQ(currentSlot, f % c.ringLength) << "ring " << c.ringLength;
+            EXPECT_EQ(painting.currentSlot, f % c.ringLength) << "ring " << c.ringLength;
         }
     }
 }
 
 TEST_F(FrameFeedbackTest, SuccessiveTubesShareTheirEndRings)
 {
-    paintParams.style = paint;
+    painting.params.style = paint;
     place_on_sphere(2);
     frame();
     frame();  // both slots in use now carry an up and a side

@@ -112,12 +112,7 @@ TEST(ShadeCorner, SumsAreTheDot3SumsBitForBit)
 
 class RingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        memset(&brush, 0, sizeof brush);
-        paintParams = defaultPaintParams;
-        currentSlot = 0;
-    }
+    void SetUp() override { memset(&brush, 0, sizeof brush); }
 
     void set_slot(int s, Vec3 position, float width, Vec3 up, Vec3 side)
     {
@@ -130,10 +125,12 @@ protected:
     // The rings of the step from currentSlot to the next slot.
     int rings(int n)
     {
-        return paint_stroke_rings(brush, n, currentSlot, (currentSlot + 1) % paintParams.ringLength,
-                                  directions, points);
+        return paint_stroke_rings(brush, n, currentSlot,
+                                  (currentSlot + 1) % defaultPaintParams.ringLength, directions,
+                                  points);
     }
 
+    int currentSlot = 0;
     Brush brush;
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];

@@ -1,7 +1,8 @@
 // painter-render's command line, run as a program with no display: bad
 // options each refused with one line and status 2 and nothing written,
-// --help with every option and its default, scenes by label or number, the
-// default file name, and standard output left empty without --diagnostics.
+// --help with every option and its default, --version, scenes by label or
+// number, the default file name, and standard output left empty without
+// --diagnostics.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,9 @@
 
 #ifndef PAINTER_RENDER_BINARY
 #error "PAINTER_RENDER_BINARY must name the painter-render executable"
+#endif
+#ifndef VP_VERSION
+#error "VP_VERSION must give the programs' version"
 #endif
 
 namespace {
@@ -39,15 +43,16 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
 {
     ASSERT_TRUE(write_bytes(dir + "/r.recipe", goodRecipe));
     const std::string scenes =
-        " (Sphere, Torus, Two Toroids, Four Spheres, Cylinders, Cowboy, House, Blinn, Chicken, "
-        "Face)";
+        " (Sphere (1), Torus (4), Two Toroids (5), Four Spheres (6), Cylinders (7), Cowboy (2), "
+        "House (3), Blinn (8), Chicken (10), Face (12))";
+    const std::string notAFormat = "\" does not end in .png or .ppm";
     const char* windowOnly = "\" needs a window; a render cannot use it";
     std::vector<BadOptions> cases = {
         {{"--brushes", "0"}, "--brushes: \"0\" is not a whole number from 1 to 4000"},
         {{"--brushes", "4001"}, "--brushes: \"4001\" is not a whole number from 1 to 4000"},
         {{"--brushes", "x"}, "--brushes: \"x\" is not a whole number from 1 to 4000"},
         {{"--brushes", "1.5"}, "--brushes: \"1.5\" is not a whole number from 1 to 4000"},
-        {{"--brushes"}, "--brushes: 1 required TEXT missing"},
+        {{"--brushes"}, "--brushes: 1 required N missing"},
         {{"--frames", "-1"}, "--frames: \"-1\" is not a whole number from 0 to 100000000"},
         {{"--frames", "100000001"},
          "--frames: \"100000001\" is not a whole number from 0 to 100000000"},
@@ -64,6 +69,16 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"--scene", "Torus", "--scene", "House"}, "--scene: At Most 1 required but received 2"},
         {{"--style", "crayon"}, "--style: crayon not in {ribbon,paint}"},
         {{"--menu", "Wider!"}, "--menu: unknown menu label \"Wider!\""},
+        {{"--menu", "Transparency"},
+         "--menu: \"Transparency\" is a submenu; give one of its entries: More Transparent, More "
+         "Opaque"},
+        {{"--menu", "Transparancy"},
+         "--menu: \"Transparancy\" is a submenu; give one of its entries: More Transparent, More "
+         "Opaque"},
+        {{"--menu", "styles"},
+         "--menu: \"styles\" is a submenu; give one of its entries: Mosaic Mode, More Random, Less "
+         "Random, Wider, Thinner, Faster Width Changing, Slower Width Changing, More Changing "
+         "Width, Less Changing Width"},
         {{"--menu", "Save Image"}, std::string("--menu: \"Save Image") + windowOnly},
         {{"--menu", "Rotate"}, std::string("--menu: \"Rotate") + windowOnly},
         {{"--menu", "[Esc] Exit"}, std::string("--menu: \"[Esc] Exit") + windowOnly},
@@ -82,6 +97,55 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"--frames=20", "--recipe", "r.recipe"}, "--frames: cannot be combined with --recipe"},
         {{"--recipe", "r.recipe", "--menu", "Wider"}, "--menu: cannot be combined with --recipe"},
         {{"--recipe", "missing.recipe"}, "missing.recipe: No such file or directory"},
+        {{"--set", "width"}, "--set: \"width\" is not NAME=VALUE"},
+        {{"--set", "wideness=2"}, "--set: unknown setting \"wideness\" (--print-settings lists them)"},
+        {{"--set", "width=2"}, "--set: width \"2\" is not 0 to 1"},
+        {{"--set", "width="}, "--set: width \"\" is not 0 to 1"},
+        {{"--set", "opacity=-1"}, "--set: opacity \"-1\" is not 0 to 10"},
+        {{"--set", "jitter=nan"}, "--set: jitter \"nan\" is not 0 to 100"},
+        {{"--set", "jitter=inf"}, "--set: jitter \"inf\" is not 0 to 100"},
+        {{"--set", "surface-only=2"}, "--set: surface-only \"2\" is not a whole number 0 to 1"},
+        {{"--set", "mosaic=0.5"}, "--set: mosaic \"0.5\" is not a whole number 0 to 1"},
+        {{"--set", "width=0.05", "--recipe", "r.recipe"}, "--set: cannot be combined with --recipe"},
+        {{"--video", "v.avi"}, "--video: \"v.avi\" does not end in .mp4, .webm or .gif"},
+        {{"--video", "mp4"}, "--video: \"mp4\" does not end in .mp4, .webm or .gif"},
+        {{"--video", "v.mp4.png"}, "--video: \"v.mp4.png\" does not end in .mp4, .webm or .gif"},
+        {{"--video", ""}, "--video: \"\" does not end in .mp4, .webm or .gif"},
+        {{"--video"}, "--video: 1 required FILE missing"},
+        {{"--video", "v.mp4", "--video-every", "0"},
+         "--video-every: \"0\" is not a whole number from 1 to 100000000"},
+        {{"--video", "v.mp4", "--fps", "0"}, "--fps: \"0\" is not a whole number from 1 to 120"},
+        {{"--video", "v.webm", "--fps", "121"},
+         "--fps: \"121\" is not a whole number from 1 to 120"},
+        {{"--video", "v.GIF", "--fps", "51"}, "--fps: a GIF shows at most 50 frames a second"},
+        {{"--fps", "24"}, "--fps: needs --video"},
+        {{"--video-every", "2", "-o", "p.png"}, "--video-every: needs --video"},
+        // The output's name decides its format; "-" is standard output.
+        {{"-o", "out.jpg"}, "--output: \"out.jpg" + notAFormat},
+        {{"-o", "out.svg"}, "--output: \"out.svg" + notAFormat},
+        {{"-o", "out"}, "--output: \"out" + notAFormat},
+        {{"-o", "out.png.tmp"}, "--output: \"out.png.tmp" + notAFormat},
+        {{"-o", ""}, "--output: \"" + notAFormat},
+        {{"--output=--"}, "--output: \"--" + notAFormat},
+        {{"-o", "."}, "--output: \".\" is a directory"},
+        {{"-o", "./"}, "--output: \"./\" is a directory"},
+        {{"--format", "jpg"}, "--format: \"jpg\" is not png or ppm"},
+        {{"--format", "svg", "-o", "-"}, "--format: \"svg\" is not png or ppm"},
+        {{"--format", "ppm", "-o", "a.png"}, "--format: \"ppm\" does not match \"a.png\""},
+        {{"--format", "png", "-o", "a.PPM"}, "--format: \"png\" does not match \"a.PPM\""},
+        {{"-o", "-", "--diagnostics"},
+         "--diagnostics: cannot be combined with -o -: both would go to standard output"},
+        {{"-o", "-", "--every", "10"},
+         "--every: cannot be combined with -o -: the pictures are named after the output file"},
+        // What the user typed is quoted with its control characters escaped.
+        {{"--scene", "a\nb"}, "--scene: unknown scene \"a\\nb\"" + scenes},
+        {{"--menu", "Wi\tder"}, "--menu: unknown menu label \"Wi\\tder\""},
+        {{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 100000"},
+        {{"--brushes", "1\r"}, "--brushes: \"1\\r\" is not a whole number from 1 to 4000"},
+        {{"--bogus\x7f"}, "unknown option \"--bogus\\x7f\""},
+        {{"picture\n.png"}, "unexpected argument \"picture\\n.png\""},
+        {{"-o", "a\nb.jpg"}, "--output: \"a\\nb.jpg" + notAFormat},
+        {{"--recipe", "r\n.recipe"}, "r\\n.recipe: No such file or directory"},
     };
     // Beyond the driver's largest picture: known only once a context says.
     const int limit = driver_limit();
@@ -104,33 +168,46 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
     }
 }
 
-TEST_F(RenderOptionsTest, HelpListsEveryOptionWithItsDefault)
+TEST_F(RenderOptionsTest, HelpListsEveryOptionWithWhatItTakesAndItsDefault)
 {
     const ProgramRun run = render({"--help"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     struct Listed {
-        const char* option;
-        const char* text;  // on the option's line: its default, or what it says instead
+        const char* option;  // as the help shows it, with what it takes
+        const char* text;    // on the option's line: its default, or what it says instead
     };
     const Listed listed[] = {
-        {"--scene", "=Sphere"},
-        {"--style", "=ribbon"},
-        {"--brushes", "=100"},
-        {"--frames", "=1000"},
-        {"--size", "=800"},
-        {"--seed", "=1"},
-        {"--every", "=0"},
-        {"--settle", "=0"},
-        {"--menu", "not Save Image, Rotate or [Esc] Exit"},
-        {"-o,--output", "default: SCENE-STYLE.png"},
-        {"--recipe", "recipe"},
+        {"--scene LABEL|N", "=Sphere"},
+        {"--style STYLE", "=ribbon"},
+        {"--brushes N", "=100"},
+        {"--frames N", "=1000"},
+        {"--size N|WxH", "=800"},
+        {"--seed N", "=1"},
+        {"--every N", "=0"},
+        {"--settle N", "=0"},
+        {"--menu LABEL", "not Save Image, Rotate or [Esc] Exit"},
+        {"-o,--output FILE", "default: SCENE-STYLE.png); - for standard output"},
+        {"--format png|ppm", "(default png)"},
+        {"--recipe FILE", "recipe"},
+        {"--video FILE", ".mp4, .webm or .gif"},
+        {"--video-every N", "=3"},
+        {"--fps N", "=30"},
+        {"--set NAME=VALUE", "--print-settings lists them"},
+        {"--surface-only", "on the surface"},
+        {"--fit", "fills"},
+        {"--zoom F", "=1"},
+        {"--turn DX DY", "a tenth of"},
+        {"--background COLOUR", "#rrggbb"},
+        {"--transparent", "alpha is 0"},
+        {"--print-settings", "default value"},
         {"--diagnostics", "diagnostic"},
         {"-q,--quiet", "progress"},
+        {"--version", "version"},
         {"-h,--help", "help"},
     };
     for (const Listed& l : listed) {
-        const size_t at = run.out.find(std::string("  ") + l.option + " ");
+        const size_t at = run.out.find(std::string("  ") + l.option);
         ASSERT_NE(at, std::string::npos) << l.option << "\n" << run.out;
         // A long first column puts the description on the next line.
         size_t end = run.out.find('\n', at);
@@ -140,9 +217,21 @@ TEST_F(RenderOptionsTest, HelpListsEveryOptionWithItsDefault)
         const std::string entry = run.out.substr(at, end - at);
         EXPECT_NE(entry.find(l.text), std::string::npos) << l.option << ": " << entry;
     }
-    EXPECT_NE(run.out.find("Sphere, Torus, Two Toroids, Four Spheres, Cylinders, Cowboy, House, "
-                           "Blinn, Chicken, Face"),
-              std::string::npos);
+    // The scene numbers are the menu's values, beside the labels in menu order.
+    EXPECT_NE(run.out.find("Sphere (1), Torus (4), Two Toroids (5), Four Spheres (6), Cylinders (7), "
+                           "Cowboy (2), House (3), Blinn (8), Chicken (10), Face (12)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    EXPECT_TRUE(dir_entries(dir).empty());
+}
+
+TEST_F(RenderOptionsTest, VersionPrintsTheProgramAndItsVersion)
+{
+    const ProgramRun run = render({"--version"}, inDir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string("painter-render ") + VP_VERSION + "\n");
     EXPECT_TRUE(dir_entries(dir).empty());
 }
 
@@ -181,6 +270,65 @@ TEST_F(RenderOptionsTest, ScenesMatchByLabelOrNumberAndNameTheDefaultFile)
         EXPECT_EQ(png_recipe(path), std::string("painter-recipe 1 size=48x32 brushes=100 seed=1\n") +
                                         c.menus + "resume\npaint 4\npause\n");
         unlink(path.c_str());
+    }
+}
+
+// Every setting with its default, in the form a recipe takes: the lines
+// set the defaults again, so a recipe made of them paints the default
+// picture.
+TEST_F(RenderOptionsTest, PrintSettingsGivesEverySettingAndItsDefaultAsRecipeLines)
+{
+    const ProgramRun run = render({"--print-settings"}, inDir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "set width 0.025\nset width-swing 0\nset width-rate 0.001\nset jitter 0.5\n"
+              "set opacity 1\nset attraction 0.2\nset step-length 0.02\nset mosaic 0\n"
+              "set surface-only 0\nset surface-tolerance 0.01\n");
+    ASSERT_TRUE(write_bytes(dir + "/d.recipe", "painter-recipe 2 size=40x40 brushes=50 seed=3\n" +
+                                                   run.out + "resume\npaint 20\npause\n"));
+    ASSERT_EQ(render({"--recipe", "d.recipe", "-o", "d.ppm"}, inDir).status, 0);
+    ASSERT_EQ(render({"--size", "40", "--brushes", "50", "--seed", "3", "--frames", "20", "-o",
+                      "e.ppm"}, inDir).status, 0);
+    EXPECT_TRUE(read_file(dir + "/d.ppm") == read_file(dir + "/e.ppm"));
+}
+
+// A setting given the value a menu command makes of it paints exactly what
+// the command paints; a recipe keeps the settings, as version 2.
+TEST_F(RenderOptionsTest, SettingByValueIsTheMenuCommandItStandsFor)
+{
+    struct Case {
+        std::vector<std::string> menus;
+        std::vector<std::string> sets;
+    };
+    const Case cases[] = {
+        {{"Wider"}, {"width=0.05"}},
+        {{"Width Changing", "More Changing Width"}, {"width-swing=0.01"}},
+        {{"More Transparent"}, {"opacity=0.9"}},
+        {{"Straight"}, {"jitter=0"}},
+        {{"Mosaic Mode"}, {"mosaic=1"}},
+        {{"Faster Width Changing", "Width Changing"}, {"width-rate=0.002", "width-swing=0.005"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sets[0]);
+        std::vector<std::string> byMenu = {"--scene", "Face", "--style", "paint", "--size", "96",
+                                           "--frames", "40", "-o", "menu.png"};
+        std::vector<std::string> bySet = {"--scene", "Face", "--style", "paint", "--size", "96",
+                                          "--frames", "40", "-o", "set.png"};
+        for (const std::string& m : c.menus) {
+            byMenu.insert(byMenu.end(), {"--menu", m});
+        }
+        for (const std::string& v : c.sets) {
+            bySet.insert(bySet.end(), {"--set", v});
+        }
+        ASSERT_EQ(render(byMenu, inDir).status, 0);
+        ASSERT_EQ(render(bySet, inDir).status, 0);
+        EXPECT_TRUE(load_png_picture(dir + "/menu.png").rgb == load_png_picture(dir + "/set.png").rgb);
+        const std::string recipe = png_recipe(dir + "/set.png");
+        EXPECT_EQ(recipe.compare(0, 17, "painter-recipe 2 "), 0) << recipe;
+        // The recipe in the PNG paints it again.
+        ASSERT_EQ(render({"--recipe", "set.png", "-o", "again.png"}, inDir).status, 0);
+        EXPECT_TRUE(load_png_picture(dir + "/again.png").rgb == load_png_picture(dir + "/set.png").rgb);
     }
 }
 

@@ -1,18 +1,25 @@
 // painter-render's files, run as a program with no display: PNG and PPM of
 // one run hold the same pixels, every PNG carries the recipe of its own run
-// and replays from it, failed writes keep the earlier file, the time-lapse
-// pictures are the frames they are named after.
+// and replays from it, failed writes keep the earlier file, a signal while
+// writing leaves no temporary file, "-o -" writes to standard output, a
+// device or FIFO is written in place, the time-lapse pictures are the
+// frames they are named after.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/signal_while_writing.h"
 #include "tests/support/temp_dir_test.h"
 
 #ifndef PAINTER_RENDER_BINARY
@@ -179,6 +186,117 @@ TEST_F(RenderOutputTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)
     const ProgramRun run = render({"--size", "8", "--frames", "1", "-o", missing});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "painter-render: cannot write " + missing + ": No such file or directory\n");
+}
+
+TEST_F(RenderOutputTest, SignalsWhileWritingRemoveTheTemporaryAndExitWith128PlusTheSignal)
+{
+    // A large PPM is written row by row, long enough to be caught at it; a
+    // run that was stopped too late is tried again.
+    const int attempts = 5;
+    const std::vector<std::string> args = {PAINTER_RENDER_BINARY, "--size", "6000", "--frames", "0",
+                                           "-q", "-o", "big.ppm"};
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        SignalledWrite run;
+        for (int i = 0; i < attempts && !run.midWrite; i++) {
+            ASSERT_TRUE(write_bytes(path("big.ppm"), "an earlier picture"));
+            run = signal_while_writing(args, dir, "big.ppm", signal);
+        }
+        ASSERT_TRUE(run.midWrite) << "never caught while writing: " << run.err;
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"big.ppm"});
+        EXPECT_EQ(read_file(path("big.ppm")), "an earlier picture");
+    }
+}
+
+// a followed by b.
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(RenderOutputTest, DashWritesThePictureToStandardOutputAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> format;
+        const char* file;  // the same picture written to a file
+    };
+    const Case cases[] = {
+        {"PNG by default", {}, "a.png"},
+        {"--format PNG", {"--format", "PNG"}, "a.png"},
+        {"--format ppm", {"--format", "ppm"}, "a.ppm"},
+    };
+    const std::vector<std::string> painting = {"--scene", "Torus", "--frames", "40", "--size",
+                                               "96x64"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = render(joined(joined(painting, {"-o", "-"}), c.format), inDir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(dir_entries(dir).empty());
+        render_ok(joined(painting, {"-o", c.file}));
+        EXPECT_TRUE(run.out == read_file(path(c.file))) << "standard output is not the file's bytes";
+
+        // What a pipeline's next program reads decodes as the picture.
+        ASSERT_TRUE(write_bytes(path("piped"), run.out));
+        const bool ppm = std::string(c.file) == "a.ppm";
+        const Picture piped = ppm ? load_ppm_picture(path("piped")) : load_png_picture(path("piped"));
+        EXPECT_EQ(piped.width, 96);
+        EXPECT_EQ(piped.height, 64);
+        if (!ppm) {
+            EXPECT_EQ(png_recipe(path("piped")),
+                      "painter-recipe 1 size=96x64 brushes=100 seed=1\nmenu Torus\nresume\n"
+                      "paint 40\npause\n");
+        }
+        ASSERT_TRUE(remove_dir(dir));
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    }
+}
+
+TEST_F(RenderOutputTest, ADeviceOrFifoIsWrittenInPlaceWhateverItsName)
+{
+    const std::vector<std::string> painting = {"--frames", "20", "--size", "48"};
+    render_ok(joined(painting, {"-o", "a.png"}));
+    render_ok(joined(painting, {"-o", "a.ppm"}));
+    struct Case {
+        std::vector<std::string> format;
+        const char* same;  // the file with the same bytes
+    };
+    const Case cases[] = {{{}, "a.png"}, {{"--format", "ppm"}, "a.ppm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.same);
+        HeldFifo fifo;
+        ASSERT_TRUE(hold_fifo(path("pipe"), fifo));
+        render_ok(joined(joined(painting, {"-o", "pipe"}), c.format));
+        EXPECT_TRUE(drain_fifo(fifo) == read_file(path(c.same))) << "the FIFO got other bytes";
+        EXPECT_EQ(file_kind(path("pipe")), "fifo");
+        ASSERT_EQ(unlink(path("pipe").c_str()), 0);
+    }
+
+    // A FIFO nobody reads fails at once; its name cannot name time-lapse pictures.
+    ASSERT_EQ(mkfifo(path("lonely").c_str(), 0600), 0);
+    RunSetting guarded = inDir;
+    guarded.alarmSeconds = 60;
+    ProgramRun run = render(joined(painting, {"-o", "lonely"}), guarded);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "painter-render: cannot write lonely: FIFO has no reader\n");
+    run = render(joined(painting, {"-o", "lonely", "--every", "5"}), guarded);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "painter-render: --every: cannot be combined with a device or FIFO as output: the "
+              "pictures are named after the output file\n");
+    EXPECT_EQ(file_kind(path("lonely")), "fifo");
+
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod of a null device failed (" << strerror(errno)
+                     << "): making a device needs root; the device case is not run";
+    }
+    render_ok(joined(painting, {"-o", "null"}));
+    EXPECT_EQ(file_kind(path("null")), "char");
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"a.png", "a.ppm", "lonely", "null"}));
 }
 
 TEST_F(RenderOutputTest, TimeLapsePicturesAreTheFramesTheyAreNamedAfter)

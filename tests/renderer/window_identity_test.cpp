@@ -22,7 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
-#include "tests/support/painter_state.h"
+#include "tests/support/sessions.h"
 #include "tests/support/run_program.h"
 
 #ifndef PAINTER_RENDER_BINARY
@@ -51,15 +51,17 @@ const IdentityCase identityCases[] = {
     {"ribbon house mosaic", {"House", "Mosaic Mode"}, 40, false},
 };
 
-// Runs the window session: the menu commands while paused, space, frames,
-// space. Returns standard output printed meanwhile.
-std::string paint_in_window(const IdentityCase& c)
+// The session that opened the window, kept for the menus' ids; each case
+// paints a fresh one of its own in the same window.
+Session* windowOwner = nullptr;
+
+// Runs a fresh window session: the menu commands while paused, space,
+// frames, space. Returns standard output printed meanwhile.
+std::string paint_in_window(Session& session, const IdentityCase& c)
 {
-    reset_session_state();
-    appState.menuAttached = true;
-    // A fresh process: ring slots that seeding leaves alone are zero.
-    memset(brushes, 0, sizeof brushes);
-    EXPECT_TRUE(begin_session(windowHeader));
+    session.appState.mainMenu = windowOwner->appState.mainMenu;
+    set_window_session(session);
+    EXPECT_TRUE(begin_session(session, windowHeader));
     fflush(stdout);
     char outName[] = "/tmp/window_identity_out.XXXXXX";
     const int outFd = mkstemp(outName);
@@ -83,13 +85,13 @@ std::string paint_in_window(const IdentityCase& c)
 }
 
 // The canvas as the PPM file save_canvas writes.
-std::string canvas_as_ppm()
+std::string canvas_as_ppm(const Session& session)
 {
     const std::string dir = make_temp_dir("window_identity");
     EXPECT_FALSE(dir.empty());
     const std::string path = dir + "/canvas.ppm";
     FileError error;
-    EXPECT_TRUE(save_ppm(path.c_str(), canvas_image(), &error)) << error.reason;
+    EXPECT_TRUE(save_ppm(path.c_str(), canvas_image(session.canvas), &error)) << error.reason;
     std::string bytes = read_file(path);
     remove_dir(dir);
     return bytes;
@@ -98,8 +100,9 @@ std::string canvas_as_ppm()
 TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
 {
     for (const IdentityCase& c : identityCases) {
-        const std::string windowOut = paint_in_window(c);
-        const std::string windowPicture = canvas_as_ppm();
+        SessionPtr session = new_session();
+        const std::string windowOut = paint_in_window(*session, c);
+        const std::string windowPicture = canvas_as_ppm(*session);
         ASSERT_EQ(windowPicture.size(), 1920015u) << c.name;
 
         const std::string dir = make_temp_dir("render_identity");
@@ -128,7 +131,8 @@ TEST(WindowIdentity, RenderAt800IsTheWindowsCanvas)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    open_painter_window(&argc, argv);
+    windowOwner = create_session();
+    open_painter_window(&argc, argv, *windowOwner);
     pump_events(20);
     return RUN_ALL_TESTS();
 }

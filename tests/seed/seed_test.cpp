@@ -2,35 +2,38 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/random.h"
 #include "painter/brush/brush.h"
 #include "tests/support/near.h"
-#include "tests/support/painter_state.h"
 
 namespace {
 
+// A painting as a fresh process has it.
 class SeedTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_brushes(); }
+    std::unique_ptr<Painting> owned = std::make_unique<Painting>();
+    Painting& painting = *owned;
+    Brush* brushes = painting.brushes;
 };
 
 TEST(RandomDraws, UnitAndSignedReachBothEnds)
 {
     // Over a long run the generator hits 0 and 32767.
-    reset_random();
+    RandomSource random = startRandom;
     float lowest = 1.0f;
     float highest = 0.0f;
     for (int i = 0; i < 200000; i++) {
-        float u = random_unit();
+        float u = random_unit(random);
         lowest = std::fmin(lowest, u);
         highest = std::fmax(highest, u);
     }
     EXPECT_EQ(lowest, 0.0f);
     EXPECT_FLOAT_EQ(highest, 1.0f);
-    reset_random();
-    float s = random_signed();  // generator value 41
+    random = startRandom;
+    float s = random_signed(random);  // generator value 41
     EXPECT_FLOAT_EQ(s, 2.0f * 41.0f * (1.0f / 32767.0f) - 1.0f);
 }
 
@@ -76,7 +79,7 @@ TEST(Dot3, SumsTheProducts)
 
 TEST_F(SeedTest, FirstBrushAtStartUp)
 {
-    seed_brushes(true);
+    seed_brushes(painting, true);
     const Brush& b = brushes[0];
     expect_vec3_near({-0.8469f, 0.1080f, -0.5208f}, b.orientation, 5e-5f);
     EXPECT_NEAR(b.tint.r, 0.7779f, 5e-5f);
@@ -91,32 +94,32 @@ TEST_F(SeedTest, FirstBrushAtStartUp)
 // order: replaying the generator predicts every field of every brush.
 TEST_F(SeedTest, DrawOrderPerBrush)
 {
-    paintParams.brushCount = 3;
+    painting.params.brushCount = 3;
     for (bool random : {true, false}) {
-        reset_random();
-        seed_brushes(random);
-        reset_random();
-        for (int i = 0; i < paintParams.brushCount; i++) {
+        painting.random = startRandom;
+        seed_brushes(painting, random);
+        RandomSource replay = startRandom;
+        for (int i = 0; i < painting.params.brushCount; i++) {
             const Brush& b = brushes[i];
             if (random) {
-                float x = next_random() - 16383.5f;
-                float y = next_random() - 16383.5f;
-                float z = next_random() - 16383.5f;
+                float x = next_random(replay) - 16383.5f;
+                float y = next_random(replay) - 16383.5f;
+                float z = next_random(replay) - 16383.5f;
                 float length = std::sqrt(x * x + y * y + z * z);
                 expect_vec3_near({x / length, y / length, z / length}, b.orientation, 1e-6f);
             } else {
                 expect_vec3_near({0.0f, 0.0f, 1.0f}, b.orientation, 0.0f);
             }
-            float t1 = random_unit();
-            float t2 = random_unit();
-            float t3 = random_unit();
+            float t1 = random_unit(replay);
+            float t2 = random_unit(replay);
+            float t3 = random_unit(replay);
             EXPECT_NEAR(b.tint.r, 0.1f + t1 - 0.2f * t1 * t1, 1e-6f);
             EXPECT_NEAR(b.tint.g, 0.1f + 0.7f * t2, 1e-6f);
             EXPECT_NEAR(b.tint.b, 0.1f + 0.6f * t3 + 0.2f * t3 * t3, 1e-6f);
             EXPECT_NEAR(b.tint.a, 0.3f + 0.4f * t3, 1e-6f);
-            float px = random_signed();
-            float py = random_signed();
-            float pz = random_signed();
+            float px = random_signed(replay);
+            float py = random_signed(replay);
+            float pz = random_signed(replay);
             expect_vec3_near({px, py, pz}, b.position[0], 0.0f);
         }
     }
@@ -124,15 +127,15 @@ TEST_F(SeedTest, DrawOrderPerBrush)
 
 TEST_F(SeedTest, ReseedContinuesTheSequenceAndKeepsOtherSlots)
 {
-    seed_brushes(true);
+    seed_brushes(painting, true);
     Brush first = brushes[0];
     brushes[0].position[3] = Vec3{7.0f, 8.0f, 9.0f};
     brushes[0].side[0] = Vec3{0.0f, 1.0f, 0.0f};
     brushes[0].colour = Rgba{0.1f, 0.2f, 0.3f, 0.4f};
-    currentSlot = 5;
-    seed_brushes(true);
+    painting.currentSlot = 5;
+    seed_brushes(painting, true);
     const Brush& b = brushes[0];
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(painting.currentSlot, 0);
     EXPECT_NE(b.position[0].x, first.position[0].x);
     EXPECT_NE(b.orientation.x, first.orientation.x);
     expect_vec3_near({7.0f, 8.0f, 9.0f}, b.position[3], 0.0f);
@@ -142,8 +145,8 @@ TEST_F(SeedTest, ReseedContinuesTheSequenceAndKeepsOtherSlots)
 
 TEST_F(SeedTest, TouchesOnlyTheBrushesInUse)
 {
-    paintParams.brushCount = 10;
-    seed_brushes(true);
+    painting.params.brushCount = 10;
+    seed_brushes(painting, true);
     Brush zero;
     memset(&zero, 0, sizeof zero);
     EXPECT_EQ(memcmp(&brushes[10], &zero, sizeof zero), 0);
@@ -152,17 +155,17 @@ TEST_F(SeedTest, TouchesOnlyTheBrushesInUse)
 
 TEST_F(SeedTest, NoBrushesStillResetsTheSlot)
 {
-    paintParams.brushCount = 0;
-    currentSlot = 4;
-    seed_brushes(true);
-    EXPECT_EQ(currentSlot, 0);
-    EXPECT_EQ(next_random(), 41);
+    painting.params.brushCount = 0;
+    painting.currentSlot = 4;
+    seed_brushes(painting, true);
+    EXPECT_EQ(painting.currentSlot, 0);
+    EXPECT_EQ(next_random(painting.random), 41);
 }
 
 TEST_F(SeedTest, TintsStayWithinTheirCurves)
 {
-    paintParams.brushCount = maxBrushes;
-    seed_brushes(true);
+    painting.params.brushCount = maxBrushes;
+    seed_brushes(painting, true);
     for (int i = 0; i < maxBrushes; i++) {
         const Rgba& t = brushes[i].tint;
         ASSERT_TRUE(t.r >= 0.1f - 1e-6f && t.r <= 0.9f + 1e-6f) << i;

@@ -129,13 +129,18 @@ enum SizeCaseStatus {
         _exit(noMemoryLimit);
     }
 #endif
-    viewParams = defaultViewParams;
-    viewParams.canvasWidth = width;
-    viewParams.canvasHeight = height;
-    if (!begin_session(RecipeHeader{width, height, defaultPaintParams.brushCount, 1})) {
+    Session* session = create_session();
+    if (session == nullptr) {
         _exit(sessionRefused);
     }
-    const RgbImage image = canvas_image();
+    ViewParams& view = session->view;
+    view.canvasWidth = width;
+    view.canvasHeight = height;
+    if (!begin_session(*session, RecipeHeader{width, height, defaultPaintParams.brushCount, 1})) {
+        _exit(sessionRefused);
+    }
+    const RgbImage image = canvas_image(session->canvas);
+    const unsigned char* canvas = session->canvas.pixels;
     if (image.pixels != canvas || image.width != width || image.height != height) {
         _exit(wrongImage);
     }
@@ -144,14 +149,14 @@ enum SizeCaseStatus {
     for (size_t row = 0; row < static_cast<size_t>(height); row += rowStep) {
         for (const size_t at : {row * rowBytes, (row + 1) * rowBytes - 3}) {
             for (int k = 0; k < 3; k++) {
-                if (canvas[at + k] != colour_to_byte(viewParams.background[k])) {
+                if (canvas[at + k] != colour_to_byte(view.background[k])) {
                     _exit(notFilled);
                 }
             }
         }
     }
     const size_t last = rowBytes * static_cast<size_t>(height) - 1;
-    _exit(canvas[last] == colour_to_byte(viewParams.background[2]) ? sessionStarted : notFilled);
+    _exit(canvas[last] == colour_to_byte(view.background[2]) ? sessionStarted : notFilled);
 }
 
 TEST(CanvasSize, EverySizeARecipeOrTheRendererGivesFitsOrIsRefused)

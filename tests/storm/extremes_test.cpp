@@ -29,7 +29,7 @@
 #include "tests/support/files.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
-#include "tests/support/painter_state.h"
+#include "tests/support/sessions.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ bool canvas_is_background()
 {
     for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
         for (int k = 0; k < 3; k++) {
-            if (canvas[3 * i + k] != colour_to_byte(viewParams.background[k])) {
+            if (window_session().canvas.pixels[3 * i + k] != colour_to_byte(window_session().view.background[k])) {
                 return false;
             }
         }
@@ -99,7 +99,7 @@ long pixels_off_background()
     long count = 0;
     for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
         for (int k = 0; k < 3; k++) {
-            if (canvas[3 * i + k] != colour_to_byte(viewParams.background[k])) {
+            if (window_session().canvas.pixels[3 * i + k] != colour_to_byte(window_session().view.background[k])) {
                 count++;
                 break;
             }
@@ -133,16 +133,21 @@ protected:
     // width commands have something to multiply.
     void start_painting()
     {
-        reset_session_state();
+        SessionPtr fresh = new_session();
+        fresh->appState.mainMenu = window_session().appState.mainMenu;
+        set_window_session(*fresh);
+        painting = std::move(fresh);
         apply_menu_attachment();
-        ASSERT_TRUE(begin_session(RecipeHeader{width, height, defaultPaintParams.brushCount, 1}));
+        ASSERT_TRUE(begin_session(*painting,
+                                  RecipeHeader{width, height, defaultPaintParams.brushCount, 1}));
         menu_command(widthChangingCommand);
         keyboard(' ', 0, 0);
-        ASSERT_EQ(current_view_mode(), paintingView);
+        ASSERT_EQ(current_view_mode(window_session()), paintingView);
         paint_frames(warmFrames);
     }
 
     static TempWorkDir work;
+    SessionPtr painting;  // the window session of the case, fresh for each
 };
 
 TempWorkDir ExtremesTest::work;
@@ -159,16 +164,18 @@ void expect_save_writes_the_canvas(const char* name)
     for (int y = 0; y < height; y++) {
         const unsigned char* fileRow =
             reinterpret_cast<const unsigned char*>(data.data()) + strlen(ppmHeader) + y * rowBytes;
-        ASSERT_EQ(memcmp(fileRow, canvas + (height - 1 - y) * rowBytes, rowBytes), 0)
+        const Canvas& canvas = window_session().canvas;
+        const int memoryRow = canvas.rowOrder == topRowFirst ? y : height - 1 - y;
+        ASSERT_EQ(memcmp(fileRow, canvas.pixels + memoryRow * rowBytes, rowBytes), 0)
             << name << ": row " << y;
     }
 }
 
 void expect_fresh_brushes(const char* name)
 {
-    EXPECT_EQ(currentSlot, 0) << name;
-    for (int i = 0; i < paintParams.brushCount; i++) {
-        const Brush& b = brushes[i];
+    EXPECT_EQ(window_session().painting.currentSlot, 0) << name;
+    for (int i = 0; i < window_session().painting.params.brushCount; i++) {
+        const Brush& b = window_session().painting.brushes[i];
         const Vec3& p = b.position[0];
         ASSERT_TRUE(std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f && std::fabs(p.z) <= 1.0f)
             << name << ": brush " << i;
@@ -194,32 +201,32 @@ TEST_F(ExtremesTest, EveryMultiplierAThousandTimesWhilePaintingKeepsThePainterWo
                 menu_command(command);
             }
         }
-        EXPECT_EQ(current_view_mode(), paintingView) << c.name;
+        EXPECT_EQ(current_view_mode(window_session()), paintingView) << c.name;
         if (c.extreme == toInfinity) {
-            EXPECT_TRUE(std::isinf(paintParams.*c.parameter)) << c.name;
+            EXPECT_TRUE(std::isinf(window_session().painting.params.*c.parameter)) << c.name;
         } else if (c.extreme == toTiny) {
-            EXPECT_TRUE(paintParams.*c.parameter >= 0.0f && paintParams.*c.parameter < FLT_MIN)
+            EXPECT_TRUE(window_session().painting.params.*c.parameter >= 0.0f && window_session().painting.params.*c.parameter < FLT_MIN)
                 << c.name;
         }
-        const long framesBefore = paintedFrames;
+        const long framesBefore = window_session().paintedFrames;
         const double ms = paint_frames(measuredFrames);
-        EXPECT_EQ(paintedFrames - framesBefore, measuredFrames) << c.name;
+        EXPECT_EQ(window_session().paintedFrames - framesBefore, measuredFrames) << c.name;
         printf("extremes: %-22s %8.1f ms for %d frames, %.2f x the defaults' time\n", c.name, ms,
                measuredFrames, ms / normalMs);
 
         keyboard(' ', 0, 0);  // the snapshot of whatever was painted
-        ASSERT_EQ(current_view_mode(), pausedView) << c.name;
+        ASSERT_EQ(current_view_mode(window_session()), pausedView) << c.name;
         expect_save_writes_the_canvas(c.name);
 
         menu_command(cleanCommand);
         EXPECT_TRUE(canvas_is_background()) << c.name;
-        EXPECT_TRUE(appState.clearPending) << c.name;
+        EXPECT_TRUE(window_session().appState.clearPending) << c.name;
 
         menu_command(randomCommand);
         expect_fresh_brushes(c.name);
 
         // Back on the defaults, the reseeded brushes paint strokes again.
-        paintParams = defaultPaintParams;
+        window_session().painting.params = defaultPaintParams;
         keyboard(' ', 0, 0);
         paint_frames(recoveryFrames);
         keyboard(' ', 0, 0);
@@ -233,11 +240,15 @@ TEST_F(ExtremesTest, EveryMultiplierAThousandTimesWhilePaintingKeepsThePainterWo
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    open_painter_window(&argc, argv);
-    if (!begin_session(RecipeHeader{width, height, defaultPaintParams.brushCount, 1})) {
+    Session* windowOwner = create_session();
+    open_painter_window(&argc, argv, *windowOwner);
+    if (!begin_session(*windowOwner,
+                       RecipeHeader{width, height, defaultPaintParams.brushCount, 1})) {
         fprintf(stderr, "extremes_test: no memory for the canvas\n");
         return 1;
     }
     pump_events(20);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    destroy_session(windowOwner);
+    return result;
 }

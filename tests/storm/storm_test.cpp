@@ -90,8 +90,12 @@ ViewMode model_view()
     return model.paused ? pausedView : paintingView;
 }
 
+// In the rotate view the space bar does nothing.
 void model_space()
 {
+    if (model.rotate) {
+        return;
+    }
     model.paused = !model.paused;
     if (model.paused) {
         model.restorePending = true;
@@ -165,19 +169,19 @@ void check(const char* what)
         long actual;
         long expected;
     } fields[] = {
-        {"paused", appState.paused, model.paused},
-        {"rotateMode", appState.rotateMode, model.rotate},
-        {"menuAttached", appState.menuAttached, model.menuAttached},
-        {"clearPending", appState.clearPending, model.clearPending},
-        {"canvasRestorePending", appState.canvasRestorePending, model.restorePending},
-        {"depthClearPending", appState.depthClearPending, model.depthClearPending},
-        {"view mode", current_view_mode(), model_view()},
-        {"lastButton", appState.lastButton, model.lastButton},
-        {"lastX", appState.lastX, model.lastX},
-        {"lastY", appState.lastY, model.lastY},
-        {"angleX", viewParams.angleX, model.angleX},
-        {"angleY", viewParams.angleY, model.angleY},
-        {"painted frames", paintedFrames, model.frames},
+        {"paused", window_session().appState.paused, model.paused},
+        {"rotateMode", window_session().appState.rotateMode, model.rotate},
+        {"menuAttached", window_session().appState.menuAttached, model.menuAttached},
+        {"clearPending", window_session().appState.clearPending, model.clearPending},
+        {"canvasRestorePending", window_session().appState.canvasRestorePending, model.restorePending},
+        {"depthClearPending", window_session().appState.depthClearPending, model.depthClearPending},
+        {"view mode", current_view_mode(window_session()), model_view()},
+        {"lastButton", window_session().appState.lastButton, model.lastButton},
+        {"lastX", window_session().appState.lastX, model.lastX},
+        {"lastY", window_session().appState.lastY, model.lastY},
+        {"angleX", window_session().view.angleX, model.angleX},
+        {"angleY", window_session().view.angleY, model.angleY},
+        {"painted frames", window_session().paintedFrames, model.frames},
     };
     figures.states[state_index()]++;
     for (const auto& f : fields) {
@@ -200,9 +204,10 @@ void storm_display()
     check("display");
 }
 
+// The window's picture keeps its size and its depth: a reshape changes
+// nothing of the session.
 void storm_reshape(int w, int h)
 {
-    model.depthClearPending = true;
     reshape(w, h);
     figures.reshapes++;
     check("reshape");
@@ -257,7 +262,7 @@ void check_saved_files()
         return;
     }
     EXPECT_EQ(file_size(imageFileName), savedImageBytes) << "event " << figures.events;
-    if (!recording_complete()) {
+    if (!recording_complete(window_session())) {
         return;
     }
     char message[512];
@@ -267,7 +272,7 @@ void check_saved_files()
         diverged = true;
         return;
     }
-    const Recipe& record = canvas_recipe();
+    const Recipe& record = canvas_recipe(window_session());
     bool same = loaded.eventCount == record.eventCount;
     for (int i = 0; same && i < record.eventCount; i++) {
         const RecipeEvent& a = loaded.events[i];
@@ -381,10 +386,13 @@ void one_step(std::mt19937& rng, const std::vector<int>& menuValues)
         lastEvent = "right press";
         right_press(rng, menuValues, x, y);
     } else if (kind < 70) {
-        // A command in any state, as a recipe's replay may give it.
+        // A command in any state a recipe's replay may give it in: not in
+        // the rotate view, and Rotate only while paused.
         const int value = menuValues[rng() % menuValues.size()];
-        lastEvent = "menu in any state " + std::to_string(value);
-        choose_menu_value(value);
+        if (!model.rotate && (value != rotateCommand || model.paused)) {
+            lastEvent = "menu while the menu is away " + std::to_string(value);
+            choose_menu_value(value);
+        }
     } else if (kind < 75) {
         const int w = 1 + static_cast<int>(rng() % maxWindowSide);
         const int h = 1 + static_cast<int>(rng() % maxWindowSide);
@@ -426,8 +434,8 @@ std::vector<int> menu_values()
 // The model starts where the session starts: the table's start-up state.
 void start_model()
 {
-    model = Model{true, false, true, true, false, false, 0, 0, 0, viewParams.angleX,
-                  viewParams.angleY, paintedFrames};
+    model = Model{true, false, true, true, false, false, 0, 0, 0, window_session().view.angleX,
+                  window_session().view.angleY, window_session().paintedFrames};
 }
 
 long peak_memory_kb()
@@ -493,20 +501,21 @@ TEST(EventStorm, EveryCallbackKeepsTheStateTable)
     EXPECT_FALSE(diverged);
     EXPECT_GE(figures.events, events);
     if (events >= defaultEvents) {
-        // The storm reached every state and the rare paths (a shorter one
-        // may not).
+        // The storm reached every state (a shorter one may not) but the
+        // running rotate view, which the space bar no longer leads to.
         EXPECT_GT(model.frames, 0);
         EXPECT_GT(figures.saves, 0);
-        for (long visits : figures.states) {
-            EXPECT_GT(visits, 0);
+        for (int state = 0; state < 3; state++) {
+            EXPECT_GT(figures.states[state], 0) << "state " << state;
         }
-        EXPECT_GT(figures.rightPressesInRunningRotate, 0);
+        EXPECT_EQ(figures.states[3], 0);
+        EXPECT_EQ(figures.rightPressesInRunningRotate, 0);
     }
-    if (recording_complete()) {
+    if (recording_complete(window_session())) {
         static char text[maxRecipeText + 1];
         static Recipe again;
         char message[512];
-        const long length = format_recipe(session_recipe(), text, sizeof text);
+        const long length = format_recipe(session_recipe(window_session()), text, sizeof text);
         ASSERT_GE(length, 0);
         EXPECT_TRUE(parse_recipe(text, static_cast<size_t>(length), "storm.recipe", again,
                                  message, sizeof message))
@@ -530,10 +539,11 @@ TEST(EventStorm, EveryCallbackKeepsTheStateTable)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    open_painter_window(&argc, argv);
-    const RecipeHeader header = {viewParams.canvasWidth, viewParams.canvasHeight,
+    Session* session = create_session();
+    open_painter_window(&argc, argv, *session);
+    const RecipeHeader header = {session->view.canvasWidth, session->view.canvasHeight,
                                  defaultPaintParams.brushCount, 1};
-    if (!begin_session(header)) {
+    if (!begin_session(*session, header)) {
         fprintf(stderr, "storm_test: no memory for the canvas\n");
         return 1;
     }

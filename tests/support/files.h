@@ -1,20 +1,25 @@
 // Test helpers for files: a whole file's (or stream's) bytes, writing a
 // file, its size, a private temporary directory (made the current one if
-// need be), its entries and its removal. Every helper reports failure by its
+// need be), its entries and its removal, the kind of file at a name, a FIFO
+// that a program can write into without anyone waiting on it. Every helper reports failure by its
 // result (empty text, false, -1) and never aborts the test; the test
 // asserts.
 #ifndef TESTS_SUPPORT_FILES_H
 #define TESTS_SUPPORT_FILES_H
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Appends what is left in the open stream f to bytes (a std::string or a
@@ -166,6 +171,89 @@ inline bool leave_temp_dir(const TempWorkDir& work)
     const bool back = chdir(work.oldDir.c_str()) == 0;
     chmod(work.dir.c_str(), 0700);
     return remove_dir(work.dir) && back;
+}
+
+// The kind of file at path, by lstat: "file", "link", "fifo", "char", "dir",
+// "socket", "other", or "none" when there is nothing.
+inline std::string file_kind(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        return "none";
+    }
+    return S_ISREG(st.st_mode)    ? "file"
+           : S_ISLNK(st.st_mode)  ? "link"
+           : S_ISFIFO(st.st_mode) ? "fifo"
+           : S_ISCHR(st.st_mode)  ? "char"
+           : S_ISDIR(st.st_mode)  ? "dir"
+           : S_ISSOCK(st.st_mode) ? "socket"
+                                  : "other";
+}
+
+// A FIFO that a thread of the test reads while a program writes into it.
+// The test holds it open for writing too, so a program always finds a
+// reader and the reader never meets an end; drain_fifo stops the reader and
+// gives everything that came. The thread is stopped and the FIFO closed
+// when it goes out of scope.
+struct HeldFifo {
+    int fd = -1;
+    std::thread reader;
+    std::atomic<bool> done{false};
+    std::string bytes;
+    HeldFifo() = default;
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+    ~HeldFifo()
+    {
+        done = true;
+        if (reader.joinable()) {
+            reader.join();
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// Appends what waits in the FIFO to fifo.bytes.
+inline void read_waiting(HeldFifo& fifo)
+{
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = read(fifo.fd, buffer, sizeof buffer)) > 0) {
+        fifo.bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// Makes a FIFO at path, holds it and starts reading it; false when any of
+// it fails.
+inline bool hold_fifo(const std::string& path, HeldFifo& fifo)
+{
+    const int lookMs = 20;  // the reader looks again at least this often for the stop
+    fifo.fd = mkfifo(path.c_str(), 0600) == 0 ? open(path.c_str(), O_RDWR | O_NONBLOCK) : -1;
+    if (fifo.fd < 0) {
+        return false;
+    }
+    fifo.reader = std::thread([&fifo, lookMs] {
+        while (!fifo.done) {
+            pollfd ready = {fifo.fd, POLLIN, 0};
+            if (poll(&ready, 1, lookMs) > 0) {
+                read_waiting(fifo);
+            }
+        }
+    });
+    return true;
+}
+
+// Everything written into the FIFO so far, once the writer is done.
+inline std::string drain_fifo(HeldFifo& fifo)
+{
+    fifo.done = true;
+    if (fifo.reader.joinable()) {
+        fifo.reader.join();
+    }
+    read_waiting(fifo);
+    return fifo.bytes;
 }
 
 #endif

@@ -90,7 +90,7 @@ inline bool start_window_program(WindowProgram& program, const std::vector<std::
 
 // The exit status once the process has ended; -1 when it does not end in
 // time or ends by a signal.
-inline int wait_exit_status(WindowProgram& program, int timeoutMs = defaultTimeoutMs)
+inline int wait_exit_status(WindowProgram& program, int timeoutMs = programExitTimeoutMs)
 {
     int status = -1;
     if (!wait_for([&] { return waitpid(program.pid, &status, WNOHANG) == program.pid; },
@@ -292,25 +292,32 @@ inline bool painting_shown(const WindowProgram& program)
     return prompt_pixels(grab_painter(program)) < promptMinimumPixels / 10;
 }
 
-// Pixels outside the prompt's box that differ between two painter grabs by
-// more than the step a window clear may add to the background.
-inline int changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+// Pixels outside the prompt's box that differ between two grabs of width x
+// height by more than the step a window clear may add to the background.
+inline int changed_pixels_in(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int width,
+                             int height)
 {
     const int clearStep = 1;
-    if (a.size() != b.size() || a.empty()) {
+    if (a.size() != b.size() || a.empty() || a.size() != static_cast<size_t>(width) * height) {
         return -1;
     }
     int changed = 0;
-    for (int y = 0; y < painterHeight; y++) {
-        for (int x = 0; x < painterWidth; x++) {
-            const Rgb& p = a[y * painterWidth + x];
-            const Rgb& q = b[y * painterWidth + x];
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const Rgb& p = a[y * width + x];
+            const Rgb& q = b[y * width + x];
             changed += !in_prompt_area(x, y) &&
                        (std::abs(p.r - q.r) > clearStep || std::abs(p.g - q.g) > clearStep ||
                         std::abs(p.b - q.b) > clearStep);
         }
     }
     return changed;
+}
+
+// The same for two painter-sized grabs.
+inline int changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    return changed_pixels_in(a, b, painterWidth, painterHeight);
 }
 
 // Save Image has written both its files in program.dir: normalized.ppm
@@ -411,10 +418,11 @@ inline bool open_main_menu(const WindowProgram& program, MenuGeometry& menu)
     });
 }
 
-// Clicks the entry under the pointer and waits for every menu to close.
+// Clicks the entry under the pointer and waits for every menu to close. The
+// X server hands the program the pointer's move before the click, so the
+// menu has taken the entry under it when the click comes.
 inline bool click_entry(const WindowProgram& program)
 {
-    pause_ms(200);
     return xdotool("click 1") &&
            wait_for([&] { return visible_menus(program.display).empty(); });
 }

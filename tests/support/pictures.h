@@ -30,7 +30,14 @@ inline Picture ppm_picture(const std::string& bytes)
     int width = 0;
     int height = 0;
     int used = 0;
-    if (sscanf(bytes.c_str(), "P6 %d %d\n255\n%n", &width, &height, &used) != 2 || used == 0 ||
+    // The header's end is found by hand: a white-space directive of sscanf
+    // would also take pixel bytes that happen to be blanks.
+    if (sscanf(bytes.c_str(), "P6 %d %d%n", &width, &height, &used) != 2 || used == 0 ||
+        bytes.compare(static_cast<size_t>(used), 5, "\n255\n") != 0) {
+        return picture;
+    }
+    used += 5;
+    if (width <= 0 || height <= 0 ||
         bytes.size() != static_cast<size_t>(used) + static_cast<size_t>(width) * height * 3) {
         return picture;
     }

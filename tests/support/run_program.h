@@ -1,10 +1,17 @@
 // Runs a program as a subprocess and waits for it: DISPLAY unset,
 // optionally in another working directory, with one more environment
-// variable, under a file-size limit or as an unprivileged user; gives back its
-// exit status and what it printed. run_in_child does the same for a function
+// variable, under a file-size limit, as an unprivileged user or with an
+// alarm that ends it should it hang; gives back its exit status and what it
+// printed. run_in_child does the same for a function
 // of the test's own. Also: exec of an argument list (for other ways of
 // starting a program), a directory the program may not write in, and an
 // argument list as one line for failure messages.
+//
+// When the child cannot be set up or the program cannot be started, the
+// status is 127 and standard error says why in one line ("cannot run
+// <program>: <reason>"). A program run as another user runs from a copy in
+// a directory of its own under /tmp that every user may enter: that user
+// may not reach the checkout it was built in (one under a private home).
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
@@ -15,10 +22,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 struct ProgramRun {
     int status = -1;  // exit status; -1 when it did not exit normally
@@ -33,6 +44,7 @@ struct RunSetting {
     std::string environment;    // "NAME=value" to add, or empty
     long fileSizeLimit = -1;    // bytes, RLIMIT_FSIZE; -1: none
     uid_t user = 0;             // 0: as the test runs; else setuid to it
+    unsigned alarmSeconds = 0;  // 0: none; else SIGALRM ends a program that hangs that long
 };
 
 // Replaces the process with args[0] run with args; returns only when the
@@ -47,7 +59,19 @@ inline void exec_program(const std::vector<std::string>& args)
     execv(argv[0], argv.data());
 }
 
-// In the child, after fork: the settings, then exec; exits 127 on failure.
+const int cannotRunStatus = 127;  // the child could not start the program
+
+// In the child: says on standard error why the program cannot run (what
+// failed: step, then errno's reason) and exits with cannotRunStatus.
+[[noreturn]] inline void cannot_run(const std::string& program, const char* step)
+{
+    const std::string line = "cannot run " + program + ": " + step + strerror(errno) + "\n";
+    const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    (void)written;  // nothing more to do in a child that is ending
+    _exit(cannotRunStatus);
+}
+
+// In the child, after fork: the settings, then exec.
 inline void exec_child(const std::vector<std::string>& args, const RunSetting& setting)
 {
     unsetenv("DISPLAY");
@@ -55,17 +79,18 @@ inline void exec_child(const std::vector<std::string>& args, const RunSetting& s
         putenv(const_cast<char*>(setting.environment.c_str()));
     }
     if (!setting.workDir.empty() && chdir(setting.workDir.c_str()) != 0) {
-        _exit(127);
+        cannot_run(args[0], ("chdir " + setting.workDir + ": ").c_str());
     }
     if (setting.fileSizeLimit >= 0) {
         rlimit limit = {static_cast<rlim_t>(setting.fileSizeLimit), static_cast<rlim_t>(setting.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (setting.user != 0 && (setgid(setting.user) != 0 || setuid(setting.user) != 0)) {
-        _exit(127);
+        cannot_run(args[0], ("as user " + std::to_string(setting.user) + ": ").c_str());
     }
+    alarm(setting.alarmSeconds);
     exec_program(args);
-    _exit(127);
+    cannot_run(args[0], "");
 }
 
 // Reads both pipes until the child closes them.
@@ -125,9 +150,47 @@ ProgramRun run_forked(Child child)
     return run;
 }
 
+// Copies the program file at path into a new directory under /tmp that
+// every user may enter, as an executable of the same name; gives the
+// directory (empty on failure) and sets copy to the copy's path.
+inline std::string copy_for_any_user(const std::string& path, std::string& copy)
+{
+    std::string bytes;
+    if (!read_file_into(path, bytes)) {
+        return std::string();
+    }
+    std::string dir = make_temp_dir("program-copy");
+    const size_t slash = path.rfind('/');
+    copy = dir + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+    if (dir.empty() || chmod(dir.c_str(), 0755) != 0 || !write_bytes(copy, bytes) ||
+        chmod(copy.c_str(), 0755) != 0) {
+        const int reason = errno;
+        if (!dir.empty()) {
+            remove_dir(dir);
+        }
+        errno = reason;
+        return std::string();
+    }
+    return dir;
+}
+
 inline ProgramRun run_program(const std::vector<std::string>& args, const RunSetting& setting = RunSetting())
 {
-    return run_forked([&] { exec_child(args, setting); });
+    if (setting.user == 0) {
+        return run_forked([&] { exec_child(args, setting); });
+    }
+    std::vector<std::string> copied = args;
+    const std::string copyDir = copy_for_any_user(args[0], copied[0]);
+    if (copyDir.empty()) {
+        ProgramRun run;
+        run.status = cannotRunStatus;
+        run.err = "cannot run " + args[0] + ": no copy for user " + std::to_string(setting.user) +
+                  " in /tmp: " + strerror(errno) + "\n";
+        return run;
+    }
+    ProgramRun run = run_forked([&] { exec_child(copied, setting); });
+    remove_dir(copyDir);
+    return run;
 }
 
 // Runs body(), which gives an exit status, in a child process of the test,

@@ -17,6 +17,10 @@
 
 const int pollMs = 50;                // pause between two looks
 const int defaultTimeoutMs = 10000;   // how long a helper waits for something to show
+// How long a program told to end may take to do so: under the sanitizers
+// its leak check at exit alone takes a second, and over ten at a load
+// average of 100.
+const int programExitTimeoutMs = 120000;
 
 inline void pause_ms(int ms)
 {

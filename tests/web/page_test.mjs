@@ -1,6 +1,6 @@
 // painter's page in headless Chromium: what the window does, in a browser.
 // One page goes through a session in order: start-up, painting, the menu,
-// Clean, the rotate view, Save Image, Open recipe, Esc.
+// Clean, the rotate view, Save Image, Open recipe, Esc, [Esc] Exit.
 //
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER, the
 // renderer that replays the saved recipe.
@@ -217,13 +217,54 @@ test('Open recipe with the saved PNG: its picture, paused, ready to go on', asyn
   assert.ok(mean_difference(replayed, await canvas_picture(page)) > 0.1, 'painting went on');
 });
 
-test('Esc ends the session', async () => {
+test('Esc outside the menu does nothing, painting or paused', async () => {
   await page.keyboard.press('Escape');
-  assert.match(await page.textContent('#message'), /^painter has ended/);
+  assert.equal((await read_status(page)).view, 'paused');
+  assert.equal(await page.isEnabled('#menu-button'), true);
+  await page.keyboard.press(' ');
+  await page.keyboard.press('Escape');
+  const frames = (await read_status(page)).frame;
+  await page.waitForFunction(n => window.painter.frames() >= n + 5, frames);
+  assert.equal((await read_status(page)).view, 'painting');
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.painter.view() === 'paused');
+  assert.equal(await page.textContent('#message'), '');
+  assert.equal(await page.isHidden('#save-button'), true);
+});
+
+test('[Esc] Exit asks first; Keep painting or Esc keeps the session; after it the picture can still be saved', async () => {
+  const shown = await canvas_picture(page);
+  for (const answer of ['#exit-keep', 'Escape']) {
+    await choose(page, '[Esc] Exit');
+    await page.waitForSelector('#exit-dialog[open]');
+    assert.match(await page.textContent('#exit-dialog'), /End this painting session\?/);
+    if (answer === 'Escape') {
+      await page.keyboard.press('Escape');
+    } else {
+      await page.click(answer);
+    }
+    await page.waitForSelector('#exit-dialog:not([open])', { state: 'attached' });
+    assert.equal((await read_status(page)).view, 'paused', answer);
+    assert.equal(await page.isEnabled('#menu-button'), true, answer);
+  }
+  await choose(page, '[Esc] Exit');
+  await page.click('#exit-end');
+  await page.waitForFunction(() => window.painter.view() === 'ended');
+  assert.equal(await page.textContent('#message'),
+               'painter has ended ([Esc] Exit). Save Image keeps its last picture; reload the page to paint again.');
+  assert.equal(await page.isDisabled('#menu-button'), true);
   const frames = (await read_status(page)).frame;
   await page.keyboard.press(' ');
-  await page.waitForTimeout(300);
+  await read_status(page);
+  assert.equal(await page.evaluate(() => window.painter.view()), 'ended');
   assert.equal((await read_status(page)).frame, frames);
-  assert.equal(await page.isDisabled('#menu-button'), true);
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-button')]);
+  assert.equal(download.suggestedFilename(), 'normalized.png');
+  const pngPath = join(work, 'after-exit.png');
+  await download.saveAs(pngPath);
+  const afterExit = read_png(readFileSync(pngPath));
+  assert.equal(mean_difference(afterExit, shown), 0, 'the picture at the last pause');
+  assert.match(afterExit.texts['painter-recipe'], /^painter-recipe 1 size=800x800 brushes=100 seed=1\n/);
   assert.deepEqual(problems, []);
 });

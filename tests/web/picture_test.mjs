@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch_browser, mean_difference, render_recipe, serve_site } from './harness.mjs';
-import { canvas_picture, open_page, read_status, watch_console } from './page.mjs';
+import { canvas_picture, choose, open_page, read_status, watch_console } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const painterRender = process.env.VP_PAINTER_RENDER;
@@ -81,3 +81,30 @@ for (const style of ['Ribbon', 'Paint']) {
     assert.deepEqual(problems, []);
   });
 }
+
+// A recipe that carries a scene file paints its scene in the page as
+// painter-render paints it, and the scene's entry joins the Scenes menu.
+test('A recipe of a scene file: the page paints the scene painter-render paints', async t => {
+  const recipePath = join(work, 'ring.recipe');
+  writeFileSync(recipePath,
+                'painter-recipe 2 size=800x800 brushes=100 seed=1 background=#203040\n' +
+                'scene-file ring.scene\n| painter-scene 1\n' +
+                '| torus centre 0 0 0 axis y major-radius 0.55 minor-radius 0.2 colour 0.9 0.5 0.2 0.5\n' +
+                '| union expression "x^2+y^2+z^2-0.04" colour 0.3 0.6 0.9 0.5\n' +
+                `menu ring.scene\nmenu Paint\nresume\npaint ${frames}\npause\n`);
+  await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', recipePath)]);
+  await page.waitForFunction(() => window.painter && window.painter.ready);
+  const status = await read_status(page);
+  assert.deepEqual([status.scene, status.style, status.view, status.frame],
+                   ['ring.scene', 'Paint', 'paused', frames]);
+  const shown = await canvas_picture(page);
+  const same = render_recipe(painterRender, recipePath, join(work, 'ring.png'));
+  const toSame = mean_difference(shown, same);
+  t.diagnostic(`mean difference to painter-render: ${toSame.toFixed(3)}`);
+  assert.ok(toSame < closeEnough, `difference to painter-render's picture: ${toSame}`);
+  await choose(page, 'Scenes', 'Torus');
+  assert.equal((await read_status(page)).scene, 'Torus');
+  await choose(page, 'Scenes', 'ring.scene');
+  assert.equal((await read_status(page)).scene, 'ring.scene');
+  assert.deepEqual(problems, []);
+});

@@ -1,6 +1,7 @@
 // Screenshots of painter's page in headless Chromium, to look at: paused
 // with the prompt, painting the face in paint style, the menu open on the
-// Scenes submenu, the rotate view after a drag.
+// Scenes submenu, the rotate view after a drag, and on a wider page the
+// settings panel beside the picture while Record films it.
 //
 // Usage: node screenshots.mjs [SITE_DIR [OUT_DIR]]
 //        (build-web/site, build-web/screenshots)
@@ -47,6 +48,12 @@ try {
   await page.mouse.move(box.x + 560, box.y + 470, { steps: 12 });
   await page.mouse.up();
   await shot('rotate.png');
+  await page.click('#canvas', { button: 'right' });
+  await page.setViewportSize({ width: 1300, height: 960 });
+  await page.click('#record-button');
+  await page.waitForFunction(() => window.painter.recording());
+  await shot('controls.png');
+  await page.click('#record-button');
 } finally {
   await browser.close();
   await site.close();

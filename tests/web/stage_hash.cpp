@@ -5,11 +5,11 @@
 // only if the WebAssembly build computes every float bit for bit as the
 // native one does.
 //
-// A case: the random source at seed 1, the painting parameters at their
-// defaults (the "changing" variant then turns the width, orientation and
-// opacity settings as the menu's commands would, with mosaic on), brushes
-// seeded, then frames of the update stage and the shading stage on one
-// thread. Each frame hashes every brush's new sample (position, width,
+// A case: a fresh painting (the random source at seed 1, the painting
+// parameters at their defaults; the "changing" variant then turns the width,
+// orientation and opacity settings as the menu's commands would, with mosaic
+// on), brushes seeded, then frames of the update stage and the shading stage
+// on one thread. Each frame hashes every brush's new sample (position, width,
 // normal, up, side), its orientation and colour, the ribbon corners, the
 // batch's vertices and colours, the diagnostic notes and the random state.
 //
@@ -36,11 +36,13 @@ static void hash_bytes(unsigned long long& hash, const void* data, size_t size)
     }
 }
 
-static void hash_frame(unsigned long long& hash, int nx, int brushCount)
+static void hash_frame(unsigned long long& hash, const Painting& painting,
+                       const StrokeBatch& frameBatch, int nx, int brushCount)
 {
-    const int perBrush = stroke_vertices(paintParams.style);
+    const int perBrush = stroke_vertices(painting.params.style);
+    const RibbonCorners& ribbonCorners = painting.ribbonCorners;
     for (int b = 0; b < brushCount; b++) {
-        const Brush& brush = brushes[b];
+        const Brush& brush = painting.brushes[b];
         hash_bytes(hash, &brush.position[nx], sizeof(Vec3));
         hash_bytes(hash, &brush.width[nx], sizeof(float));
         hash_bytes(hash, &brush.normal[nx], sizeof(Vec3));
@@ -48,7 +50,7 @@ static void hash_frame(unsigned long long& hash, int nx, int brushCount)
         hash_bytes(hash, &brush.side[nx], sizeof(Vec3));
         hash_bytes(hash, &brush.orientation, sizeof(Vec3));
         hash_bytes(hash, &brush.colour, sizeof(Rgba));
-        if (paintParams.style == ribbon) {
+        if (painting.params.style == ribbon) {
             hash_bytes(hash, ribbonCorners.positions[b], sizeof ribbonCorners.positions[b]);
             hash_bytes(hash, ribbonCorners.normals[b], sizeof ribbonCorners.normals[b]);
         }
@@ -60,41 +62,44 @@ static void hash_frame(unsigned long long& hash, int nx, int brushCount)
             hash_bytes(hash, &frameBatch.notes[b][k].value, sizeof(float));
         }
     }
-    const unsigned int state = random_state();
+    const unsigned int state = painting.random.state;
     hash_bytes(hash, &state, sizeof state);
 }
 
 // The "changing" variant's settings, as Width Changing, Wider, More Random,
 // More Transparent and Mosaic Mode set them.
-static void set_changing_params()
+static void set_changing_params(PaintParams& params)
 {
-    paintParams.widthSwing = 0.005f;
-    paintParams.baseWidth *= 2.0f;
-    paintParams.orientationJitter *= 2.0f;
-    paintParams.opacity *= 0.9f;
-    paintParams.mosaic = 1;
+    params.widthSwing = 0.005f;
+    params.baseWidth *= 2.0f;
+    params.orientationJitter *= 2.0f;
+    params.opacity *= 0.9f;
+    params.mosaic = 1;
 }
 
 static unsigned long long run_case(int sceneId, int style, bool changing, long frames, int brushCount)
 {
-    set_random_state(1);
-    paintParams = defaultPaintParams;
-    paintParams.brushCount = brushCount;
-    paintParams.sceneId = sceneId;
-    paintParams.style = style;
+    Painting* painting = new Painting();
+    FrameState* frame = new FrameState();
+    PaintParams& params = painting->params;
+    params.brushCount = brushCount;
+    params.sceneId = sceneId;
+    params.style = style;
     if (changing) {
-        set_changing_params();
+        set_changing_params(params);
     }
-    seed_brushes(true);
+    seed_brushes(*painting, true);
     unsigned long long hash = fnvOffset;
     for (long f = 0; f < frames; f++) {
-        const int cur = currentSlot;
-        const int nx = (cur + 1) % paintParams.ringLength;
-        run_update_stage(cur, nx);
-        run_shade_stage(cur, nx);
-        hash_frame(hash, nx, brushCount);
-        currentSlot = nx;
+        const int cur = painting->currentSlot;
+        const int nx = (cur + 1) % params.ringLength;
+        run_update_stage(*painting, *frame, cur, nx);
+        run_shade_stage(*painting, *frame, cur, nx);
+        hash_frame(hash, *painting, frame->batch, nx, brushCount);
+        painting->currentSlot = nx;
     }
+    delete frame;
+    delete painting;
     return hash;
 }
 

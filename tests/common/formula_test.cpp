@@ -1,0 +1,240 @@
+// Formulas through muParser: values in double precision over the named
+// variables, one-line errors in this project's style with muParser's
+// column, and lanes that threads use at once without disturbing each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/formula.h"
+#include "tests/support/case_name.h"
+
+namespace {
+
+const char* const xyz[] = {"x", "y", "z"};
+const char* const xy[] = {"x", "y"};
+
+struct ValueCase {
+    const char* name;
+    const char* text;
+    double x, y, z;
+    double value;
+};
+
+const ValueCase valueCases[] = {
+    {"Sphere", "x^2+y^2+z^2-0.36", 0.6, 0.0, 0.0, 0.0},
+    {"Precedence", "1+2*x^2", 3.0, 0.0, 0.0, 19.0},
+    {"UnaryMinus", "-x^2", 3.0, 0.0, 0.0, -9.0},
+    {"Functions", "sin(x)*cos(y)+sqrt(z)", 0.5, 0.25, 4.0, std::sin(0.5) * std::cos(0.25) + 2.0},
+    {"MinMax", "min(x,y)-max(y,z)", 1.0, 2.0, 3.0, -2.0},
+    {"Conditional", "x<0 ? -x : x", -2.0, 0.0, 0.0, 2.0},
+    {"Comparisons", "(x==1)+(y<=2)+(z>=3)+(x!=y)", 1.0, 2.0, 3.0, 4.0},
+    {"Constants", "_pi*x", 1.0, 0.0, 0.0, M_PI},
+    {"Blanks", "  x +\ty ", 1.0, 2.0, 0.0, 3.0},
+};
+
+class FormulaValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(FormulaValue, IsTheFormulasValueInDouble)
+{
+    const ValueCase& c = GetParam();
+    Formula f;
+    FormulaError error;
+    ASSERT_TRUE(compile_formula(c.text, strlen(c.text), xyz, 3, f, error)) << error.message;
+    for (int lane : {0, maxFormulaLanes - 1}) {
+        EXPECT_NEAR(formula_value3(f, lane, c.x, c.y, c.z), c.value, 1e-12) << lane;
+        const double values[] = {c.x, c.y, c.z};
+        EXPECT_NEAR(formula_value(f, lane, values), c.value, 1e-12) << lane;
+    }
+    EXPECT_STREQ(formula_text(f), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, FormulaValue, ::testing::ValuesIn(valueCases),
+                         case_name<ValueCase>);
+
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    int column;
+    const char* message;
+};
+
+const ErrorCase errorCases[] = {
+    {"DoubleOperator", "x**2", 3, "unexpected operator \"*\""},
+    {"UnknownName", "x+w", 3, "unexpected token \"w\""},
+    {"NameOfTheOtherDimension", "x+z", 3, "unexpected token \"z\""},  // compiled over x, y
+    {"MissingParenthesis", "sin(x", 6, "missing parenthesis"},
+    {"ExtraParenthesis", "(x))", 4, "unexpected parenthesis \")\""},
+    {"EndsEarly", "x^2+", 5, "unexpected end of expression"},
+    {"Empty", "", 0, "expression is empty"},
+    {"TooFewArguments", "sin()", 5, "too few parameters for function \"sin\""},
+    {"TooManyArguments", "sin(x,y)", 8, "too many parameters for function \"sin\""},
+    {"MissingElse", "x>0 ? 1", 0, "if-then-else operator is missing an else clause"},
+    {"MisplacedColon", "x : 2", 4, "misplaced colon"},
+    {"String", "\"abc\"", 6, "strings must only be used as function arguments"},
+    {"NumberTooLarge", "1e999*x", 1, "unexpected token \"1e999\""},
+    {"SeveralValues", "x,y", 2, "a formula is one value, not several separated by commas"},
+    {"NestedCommaIsAnArgument", "min(x,y),x", 9,
+     "a formula is one value, not several separated by commas"},
+    {"Assignment", "x=1", 2, "unexpected operator \"=\""},
+    {"CompoundAssignment", "x+=1", 3, "unexpected operator \"=\""},
+    {"ControlByte", "x+\x01", 3, "not text (a control byte)"},
+    {"TooLong", std::string(1001, '1'), 0, "formula longer than 1000 bytes"},
+};
+
+class FormulaErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(FormulaErrors, AreOneLineWithTheirColumn)
+{
+    const ErrorCase& c = GetParam();
+    Formula f;
+    FormulaError error;
+    EXPECT_FALSE(compile_formula(c.text.data(), c.text.size(), xy, 2, f, error));
+    EXPECT_STREQ(error.message, c.message);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_FALSE(formula_compiled(f));
+    const double values[] = {1.0, 2.0};
+    EXPECT_TRUE(std::isnan(formula_value(f, 0, values)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, FormulaErrors, ::testing::ValuesIn(errorCases),
+                         case_name<ErrorCase>);
+
+TEST(Formula, TheLongestFormulaCompiles)
+{
+    std::string sum = "x ";
+    for (int i = 0; i < 499; i++) {
+        sum += "+x";
+    }
+    ASSERT_EQ(sum.size(), maxFormulaLength);
+    Formula f;
+    FormulaError error;
+    ASSERT_TRUE(compile_formula(sum.data(), sum.size(), xy, 2, f, error)) << error.message;
+    const double values[] = {0.5, 0.0};
+    EXPECT_DOUBLE_EQ(formula_value(f, 0, values), 0.5 * 500);
+}
+
+// NaN and infinity come back as values; nothing is thrown or trapped.
+TEST(Formula, NotFiniteValuesComeBack)
+{
+    Formula f;
+    FormulaError error;
+    const char* text = "sqrt(x)+1/y";
+    ASSERT_TRUE(compile_formula(text, strlen(text), xy, 2, f, error));
+    const double negative[] = {-1.0, 1.0};
+    EXPECT_TRUE(std::isnan(formula_value(f, 0, negative)));
+    const double zero[] = {1.0, 0.0};
+    EXPECT_TRUE(std::isinf(formula_value(f, 0, zero)));
+}
+
+// Every lane evaluates on its own thread at once: each thread sees only its
+// own variables.
+TEST(Formula, LanesRunOnThreadsAtOnce)
+{
+    Formula f;
+    FormulaError error;
+    const char* text = "x*1000+y";
+    ASSERT_TRUE(compile_formula(text, strlen(text), xy, 2, f, error));
+    std::vector<int> wrong(maxFormulaLanes, 0);
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < maxFormulaLanes; lane++) {
+        threads.emplace_back([&f, &wrong, lane] {
+            for (int i = 0; i < 20000; i++) {
+                const double values[] = {static_cast<double>(lane), static_cast<double>(i)};
+                if (formula_value(f, lane, values) != lane * 1000.0 + i) {
+                    wrong[lane]++;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (int lane = 0; lane < maxFormulaLanes; lane++) {
+        EXPECT_EQ(wrong[lane], 0) << lane;
+    }
+}
+
+// A copy compiles again: it keeps working when the original is gone, and
+// the two evaluate alike.
+TEST(Formula, CopiesAreIndependent)
+{
+    Formula copy;
+    {
+        Formula f;
+        FormulaError error;
+        const char* text = "x-y";
+        ASSERT_TRUE(compile_formula(text, strlen(text), xy, 2, f, error));
+        copy = f;
+        const double values[] = {5.0, 3.0};
+        EXPECT_EQ(formula_value(copy, 0, values), formula_value(f, 0, values));
+    }
+    const double values[] = {5.0, 3.0};
+    EXPECT_EQ(formula_value(copy, 0, values), 2.0);
+    Formula second(copy);
+    clear_formula(copy);
+    EXPECT_FALSE(formula_compiled(copy));
+    EXPECT_EQ(formula_value(second, 1, values), 2.0);
+}
+
+// The scale-free sample in two and three variables: F / |g| and g / |g|,
+// the same for k F; false and zeros where F or its gradient fails.
+struct UnitSampleCase {
+    const char* name;
+    const char* text;
+    int variables;
+    double at[3];
+    bool sampled;
+    double value;
+    double direction[3];
+};
+
+const UnitSampleCase unitSampleCases[] = {
+    {"Circle", "x^2+y^2-0.09", 2, {0.3, 0.4, 0.0}, true, 0.16, {0.6, 0.8, 0.0}},
+    {"CircleTimesAHundred", "100*(x^2+y^2-0.09)", 2, {0.3, 0.4, 0.0}, true, 0.16, {0.6, 0.8, 0.0}},
+    {"Line", "0.01*(y-2*x)", 2, {0.0, 1.0, 0.0}, true, 1.0 / std::sqrt(5.0),
+     {-2.0 / std::sqrt(5.0), 1.0 / std::sqrt(5.0), 0.0}},
+    {"Sphere", "x^2+y^2+z^2-0.36", 3, {0.0, 0.0, -0.5}, true, -0.11, {0.0, 0.0, -1.0}},
+    {"NaN", "sqrt(x)+y", 2, {-1.0, 0.0, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+    {"NaNNeighbour", "sqrt(x)+y", 2, {0.0, 0.0, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+    {"NoGradient", "0*x+1", 2, {0.3, 0.2, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+    {"FlatAtTheCentre", "x^2+y^2+z^2-0.36", 3, {0.0, 0.0, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+};
+
+class FormulaUnitSample : public ::testing::TestWithParam<UnitSampleCase> {};
+
+TEST_P(FormulaUnitSample, IsFOverItsGradientsLength)
+{
+    const UnitSampleCase& c = GetParam();
+    Formula f;
+    FormulaError error;
+    ASSERT_TRUE(compile_formula(c.text, strlen(c.text), xyz, c.variables, f, error)) << error.message;
+    double value = 99.0;
+    double direction[3] = {99.0, 99.0, 99.0};
+    EXPECT_EQ(formula_unit_sample(f, maxFormulaLanes - 1, c.at, value, direction), c.sampled);
+    EXPECT_NEAR(value, c.value, 1e-9);
+    for (int v = 0; v < c.variables; v++) {
+        EXPECT_NEAR(direction[v], c.direction[v], 1e-9) << v;
+    }
+    if (c.variables == 2) {
+        EXPECT_EQ(direction[2], 99.0) << "a direction past the formula's variables was written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, FormulaUnitSample, ::testing::ValuesIn(unitSampleCases),
+                         case_name<UnitSampleCase>);
+
+TEST(FormulaUnitSample, ANotCompiledFormulaGivesNoSample)
+{
+    Formula f;
+    const double at[] = {0.5, 0.5, 0.5};
+    double value = 99.0;
+    double direction[3] = {0.0, 0.0, 0.0};
+    EXPECT_FALSE(formula_unit_sample(f, 0, at, value, direction));
+    EXPECT_EQ(value, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+// The page's picture controls against painter-render: the settings panel
+// (every setting by value, refused as painter-render refuses it), the
+// Surface only box, the background colour (?background= and the colour
+// control), the wheel's zoom in the rotate view, and the Record button's
+// WebM video of the canvas.
+//
+// Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launch_browser, mean_difference, read_png, render_recipe, serve_site } from './harness.mjs';
+import {
+  canvas_picture, choose, count_pixels, is_background, next_frame, open_page, paint_until, read_status,
+  watch_console,
+} from './page.mjs';
+
+const siteDir = process.env.VP_WEB_SITE;
+const painterRender = process.env.VP_PAINTER_RENDER;
+const closeEnough = 1.5;  // mean absolute difference per channel, 0 to 255
+const defaultBackground = '#7f664c';
+const webmMagic = Buffer.from([0x1a, 0x45, 0xdf, 0xa3]);
+const waitLimitMs = 120000;  // for a download or a reload, on a loaded machine
+
+let site;
+let browser;
+let page;
+let problems;
+let work;
+
+before(async () => {
+  assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
+  work = mkdtempSync(join(tmpdir(), 'painter-controls-'));
+  site = await serve_site(siteDir);
+  browser = await launch_browser();
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1300, height: 960 } });
+  page = await context.newPage();
+  problems = watch_console(page);
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+function recipe() {
+  return page.evaluate(() => window.painter.recipe());
+}
+
+// The settings panel as recipe lines, "set NAME VALUE", in its order.
+function panel_settings() {
+  return page.$$eval('#settings input', fields => fields.map(f => `set ${f.name} ${f.value}`));
+}
+
+// Types text into a setting's field; Enter or leaving the field applies it.
+async function type_setting(name, text, how = 'Enter') {
+  await page.fill(`#setting-${name}`, text);
+  if (how === 'Enter') {
+    await page.press(`#setting-${name}`, 'Enter');
+  } else {
+    await page.focus('#canvas');
+  }
+  await next_frame(page);
+}
+
+// What painter-render says of --set NAME=VALUE: its refusal without the
+// program's name and the option, or null when it takes it.
+function render_refusal(name, value) {
+  const run = spawnSync(painterRender, ['--set', `${name}=${value}`, '--frames', '0', '--size', '8', '-o',
+                                        join(work, 'set.png'), '--quiet'], { encoding: 'utf8' });
+  return run.status === 0 ? null : run.stderr.replace(/^painter-render: --set: /, '').replace(/\n$/, '');
+}
+
+// Save Image through the menu: the PNG, read back, and where it is.
+async function save_image(name) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
+                                        choose(page, 'Save Image')]);
+  const path = join(work, name);
+  await download.saveAs(path);
+  return { path, png: read_png(readFileSync(path)) };
+}
+
+function pixel(picture, x, y) {
+  const at = 3 * (y * picture.width + x);
+  return [picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]];
+}
+
+function corners(picture) {
+  const w = picture.width - 1;
+  const h = picture.height - 1;
+  return [pixel(picture, 0, 0), pixel(picture, w, 0), pixel(picture, 0, h), pixel(picture, w, h)];
+}
+
+function colour_bytes(hex) {
+  return [1, 3, 5].map(at => parseInt(hex.slice(at, at + 2), 16));
+}
+
+// A recipe's picture rendered natively from its text, with lines taken out.
+function render_without(recipeText, name, ...lines) {
+  const path = join(work, name + '.recipe');
+  writeFileSync(path, recipeText.split('\n').filter(line => !lines.includes(line)).join('\n'));
+  return render_recipe(painterRender, path, join(work, name + '.png'));
+}
+
+test('the panel shows every setting at painter-render\'s default; a menu command\'s change shows in it', async () => {
+  await open_page(page, site.url);
+  const defaults = execFileSync(painterRender, ['--print-settings'], { encoding: 'utf8' }).trimEnd().split('\n');
+  assert.deepEqual(await panel_settings(), defaults);
+  assert.equal(await page.isChecked('#surface-only'), false);
+  assert.equal(await page.inputValue('#background'), defaultBackground);
+  assert.equal(await page.textContent('#zoom'), '1');
+  await choose(page, 'Styles', 'Wider');
+  await next_frame(page);
+  assert.equal(await page.inputValue('#setting-width'), '0.05');
+  await choose(page, 'Styles', 'Mosaic Mode');
+  await next_frame(page);
+  assert.equal(await page.inputValue('#setting-mosaic'), '1');
+});
+
+test('a typed value is set and recorded as "set NAME VALUE", by Enter or by leaving the field', async () => {
+  await open_page(page, site.url);
+  const cases = [
+    // name, typed, how, shown and recorded
+    ['width', '0.05', 'Enter', '0.05'],
+    ['jitter', ' 2.5 ', 'leave', '2.5'],
+    ['opacity', '0.500', 'Enter', '0.5'],
+    ['mosaic', '1', 'leave', '1'],
+    ['surface-tolerance', '1e-3', 'Enter', '0.001'],
+  ];
+  for (const [name, typed, how, value] of cases) {
+    await type_setting(name, typed, how);
+    assert.equal(await page.inputValue(`#setting-${name}`), value, name);
+    assert.ok((await recipe()).endsWith(`\nset ${name} ${value}\n`), `${name}: ${await recipe()}`);
+  }
+  await page.focus('#setting-width');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('0.07 ');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.inputValue('#setting-width'), '0.07', 'the space bar types into a field');
+  assert.deepEqual([(await read_status(page)).view, (await read_status(page)).frame], ['paused', 0]);
+  const lines = (await recipe()).split('\n').length;
+  await type_setting('width', '0.07');
+  assert.equal((await recipe()).split('\n').length, lines, 'the value it has already: nothing recorded');
+  assert.equal(await page.textContent('#message'), '');
+});
+
+test('a bad value gets painter-render\'s refusal with the range, and the value stays as it was', async () => {
+  await open_page(page, site.url);
+  const cases = [
+    // name, typed, the refusal
+    ['width', '2', 'width "2" is not 0 to 1'],
+    ['width', '-0.1', 'width "-0.1" is not 0 to 1'],
+    ['width', 'abc', 'width "abc" is not 0 to 1'],
+    ['width', '0.05x', 'width "0.05x" is not 0 to 1'],
+    ['width', '', 'width "" is not 0 to 1'],
+    ['opacity', 'nan', 'opacity "nan" is not 0 to 10'],
+    ['opacity', 'inf', 'opacity "inf" is not 0 to 10'],
+    ['jitter', '1e40', 'jitter "1e40" is not 0 to 100'],
+    ['mosaic', '0.5', 'mosaic "0.5" is not a whole number 0 to 1'],
+    ['surface-only', '2', 'surface-only "2" is not a whole number 0 to 1'],
+  ];
+  const before = await recipe();
+  const shown = await panel_settings();
+  for (const [name, typed, refusal] of cases) {
+    await type_setting(name, typed);
+    assert.equal(await page.textContent('#message'), refusal, typed);
+    assert.equal(render_refusal(name, typed), refusal, `painter-render, ${name} ${typed}`);
+    assert.deepEqual(await panel_settings(), shown, typed);
+  }
+  assert.equal(await recipe(), before, 'nothing recorded');
+  await type_setting('width', '0.1');
+  assert.equal(await page.textContent('#message'), '', 'a good value takes the refusal away');
+});
+
+test('in the rotate view the settings, Surface only, the colour and Record cannot be changed', async () => {
+  await open_page(page, site.url);
+  const controls = ['#setting-width', '#setting-surface-only', '#surface-only', '#background', '#record-button'];
+  await choose(page, 'Rotate');
+  await next_frame(page);
+  for (const control of controls) {
+    assert.equal(await page.isDisabled(control), true, control);
+  }
+  await page.click('#canvas', { button: 'right' });
+  await next_frame(page);
+  for (const control of controls) {
+    assert.equal(await page.isEnabled(control), true, control);
+  }
+});
+
+test('Surface only paints with surface-only 1: painter-render makes the saved PNG\'s picture again', async t => {
+  await open_page(page, site.url);
+  await choose(page, 'Scenes', 'Face');
+  await page.check('#surface-only');
+  await next_frame(page);
+  assert.equal(await page.inputValue('#setting-surface-only'), '1');
+  assert.match(await recipe(), /\nmenu Face\nset surface-only 1\n$/);
+  await paint_until(page, 120);
+  const saved = await save_image('surface-only.png');
+  const text = saved.png.texts['painter-recipe'];
+  assert.match(text, /\nset surface-only 1\n/);
+  const same = render_recipe(painterRender, saved.path, join(work, 'surface-only-rendered.png'));
+  const everywhere = render_without(text, 'everywhere', 'set surface-only 1');
+  const toSame = mean_difference(saved.png, same);
+  const toEverywhere = mean_difference(saved.png, everywhere);
+  t.diagnostic(`mean difference: surface-only ${toSame.toFixed(3)}, everywhere ${toEverywhere.toFixed(3)}`);
+  assert.ok(toSame < closeEnough, `difference to painter-render's picture: ${toSame}`);
+  assert.ok(toEverywhere > 5 * toSame && toEverywhere > 1, `difference without surface-only: ${toEverywhere}`);
+  await page.uncheck('#surface-only');
+  await next_frame(page);
+  assert.ok((await recipe()).endsWith('\nset surface-only 0\n'));
+});
+
+test('?background= starts on a colour as --background takes it; anything else is refused for the default', async () => {
+  const refused = value =>
+    `?background: "${value}" is not #rrggbb or R,G,B from 0 to 255; painting on ${defaultBackground}`;
+  const cases = [
+    // the query as typed, the header's background, the message
+    ['?background=%23203040', '#203040', ''],
+    ['?background=32,48,64', '#203040', ''],
+    ['?background=#a0B0c0', '#a0b0c0', ''],
+    ['?background=red', null, refused('red')],
+    ['?background=%23fff', null, refused('#fff')],
+    ['?background=256,0,0', null, refused('256,0,0')],
+    ['?background=', null, refused('')],
+    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 4000; painting with 100 brushes\n' +
+                                        refused('red')],
+  ];
+  for (const [query, background, message] of cases) {
+    await open_page(page, site.url + query);
+    const header = (await recipe()).split('\n')[0];
+    assert.equal(header, background === null ? 'painter-recipe 1 size=800x800 brushes=100 seed=1'
+                                              : `painter-recipe 2 size=800x800 brushes=100 seed=1 background=${background}`,
+                 query);
+    assert.equal(await page.evaluate(() => document.getElementById('message').innerText), message, query);
+    const colour = background || defaultBackground;
+    assert.equal(await page.inputValue('#background'), colour, query);
+    const picture = await canvas_picture(page);
+    const [r, g, b] = colour_bytes(colour);
+    assert.equal(count_pixels(picture, (pr, pg, pb) => pr === r && pg === g && pb === b), 800 * 800, query);
+  }
+});
+
+test('the colour control cleans onto the colour, asking first over a painting; painter-render makes it again',
+     async () => {
+  await open_page(page, site.url);
+  await page.fill('#background', '#203040');
+  await next_frame(page);
+  assert.equal(await page.isVisible('#background-dialog'), false, 'a blank canvas is not asked about');
+  assert.ok((await recipe()).endsWith('\nbackground #203040\n'));
+  assert.deepEqual(corners(await canvas_picture(page)), Array(4).fill([0x20, 0x30, 0x40]));
+
+  await choose(page, 'Scenes', 'Face');
+  await paint_until(page, 60);
+  const painted = await canvas_picture(page);
+  const answers = [
+    // how the dialog is answered, the background after it
+    ['#background-keep', '#203040'],
+    ['Escape', '#203040'],
+    ['#background-clean', '#a0b0c0'],
+  ];
+  for (const [answer, after] of answers) {
+    const lines = (await recipe()).split('\n').length;
+    await page.fill('#background', '#a0b0c0');
+    await page.waitForSelector('#background-dialog[open]');
+    if (answer === 'Escape') {
+      await page.keyboard.press('Escape');
+    } else {
+      await page.click(answer);
+    }
+    await page.waitForSelector('#background-dialog:not([open])', { state: 'attached' });
+    await next_frame(page);
+    assert.equal(await page.inputValue('#background'), after, answer);
+    if (after === '#203040') {
+      assert.equal(mean_difference(painted, await canvas_picture(page)), 0, `${answer}: the painting stays`);
+      assert.equal((await recipe()).split('\n').length, lines, `${answer}: nothing recorded`);
+    }
+  }
+  assert.ok((await recipe()).endsWith('\nbackground #a0b0c0\n'));
+  const cleaned = await canvas_picture(page);
+  assert.equal(count_pixels(cleaned, (r, g, b) => r === 0xa0 && g === 0xb0 && b === 0xc0), 800 * 800);
+
+  await paint_until(page, (await read_status(page)).frame + 60);
+  const saved = await save_image('background.png');
+  assert.match(saved.png.texts['painter-recipe'], /\nbackground #203040\n(.*\n)*background #a0b0c0\n/);
+  const rendered = render_recipe(painterRender, saved.path, join(work, 'background-rendered.png'));
+  assert.deepEqual(corners(rendered), Array(4).fill([0xa0, 0xb0, 0xc0]));
+  const difference = mean_difference(saved.png, rendered);
+  assert.ok(difference < closeEnough, `difference to painter-render's picture: ${difference}`);
+});
+
+test('the wheel zooms the rotate view a notch at a time, within the range; elsewhere the page scrolls', async () => {
+  await page.setViewportSize({ width: 1300, height: 700 });  // a page that scrolls
+  await open_page(page, site.url);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 400, box.y + 400);
+  const before = await recipe();
+  await page.mouse.wheel(0, -100);
+  await page.waitForFunction(() => window.scrollY === 0);
+  await next_frame(page);
+  assert.equal(await recipe(), before, 'paused: no zoom');
+  await page.mouse.wheel(0, 100);
+  await page.waitForFunction(() => window.scrollY > 0);
+  await page.evaluate(() => window.scrollTo(0, 0));
+
+  await choose(page, 'Scenes', 'Face');
+  await choose(page, 'Rotate');
+  const cage = await canvas_picture(page);
+  await page.mouse.move(box.x + 400, box.y + 400);
+  const steps = [
+    // wheel deltaY, zoom after it
+    [-100, '1.1'],
+    [-100, '1.21'],
+    [100, '1.1'],
+    [-300, '1.4641001'],
+  ];
+  for (const [deltaY, zoom] of steps) {
+    await page.mouse.wheel(0, deltaY);
+    await page.waitForFunction(z => document.getElementById('zoom').textContent === z, zoom);
+    assert.ok((await recipe()).endsWith(`\nzoom ${zoom}\n`), `${deltaY}: ${await recipe()}`);
+  }
+  assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page does not scroll');
+  const zoomed = await canvas_picture(page);
+  assert.ok(mean_difference(cage, zoomed) > 0.5, 'the cage is drawn closer');
+
+  for (let i = 0; i < 60; i++) {
+    await page.mouse.wheel(0, -100);
+  }
+  await page.waitForFunction(() => document.getElementById('zoom').textContent === '100');
+  const atMost = await recipe();
+  assert.ok(atMost.endsWith('\nzoom 100\n'));
+  await page.mouse.wheel(0, -100);
+  await next_frame(page);
+  assert.equal(await recipe(), atMost, 'beyond the range nothing is recorded');
+  for (let i = 0; i < 46; i++) {
+    await page.mouse.wheel(0, 100);
+  }
+  await page.waitForFunction(() => Number(document.getElementById('zoom').textContent) < 2);
+  assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page does not scroll');
+  await page.setViewportSize({ width: 1300, height: 960 });
+});
+
+test('a zoom chosen by the wheel paints closer: painter-render makes the saved PNG\'s picture again', async t => {
+  await open_page(page, site.url);
+  await choose(page, 'Scenes', 'Face');
+  await choose(page, 'Rotate');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 400, box.y + 400);
+  await page.mouse.wheel(0, -500);
+  await page.waitForFunction(() => document.getElementById('zoom').textContent !== '1');
+  await page.click('#canvas', { button: 'right' });
+  await paint_until(page, 100);
+  const saved = await save_image('zoomed.png');
+  const text = saved.png.texts['painter-recipe'];
+  const zoomLine = /\n(zoom [0-9.]+)\n/.exec(text)[1];
+  const same = render_recipe(painterRender, saved.path, join(work, 'zoomed-rendered.png'));
+  const unzoomed = render_without(text, 'unzoomed', zoomLine);
+  const toSame = mean_difference(saved.png, same);
+  const toUnzoomed = mean_difference(saved.png, unzoomed);
+  t.diagnostic(`${zoomLine}; mean difference: zoomed ${toSame.toFixed(3)}, unzoomed ${toUnzoomed.toFixed(3)}`);
+  assert.ok(toSame < closeEnough, `difference to painter-render's picture: ${toSame}`);
+  assert.ok(toUnzoomed > 5 * toSame && toUnzoomed > 2, `difference to the unzoomed picture: ${toUnzoomed}`);
+});
+
+// A recording's download: its name, its bytes, and what ffprobe reads in it.
+async function check_recording(download, what) {
+  assert.match(download.suggestedFilename(), /^painting-\d{8}-\d{6}\.webm$/, what);
+  const path = join(work, `${what}.webm`);
+  await download.saveAs(path);
+  const bytes = readFileSync(path);
+  assert.deepEqual(bytes.subarray(0, 4), webmMagic, `${what}: EBML magic`);
+  assert.ok(bytes.length > 10000, `${what}: ${bytes.length} bytes`);
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-select_streams', 'v:0',
+                                                    '-show_entries', 'stream=codec_name,width,height,nb_read_frames',
+                                                    '-of', 'json', path], { encoding: 'utf8' }));
+  const stream = probe.streams[0];
+  assert.ok(['vp8', 'vp9'].includes(stream.codec_name), `${what}: codec ${stream.codec_name}`);
+  assert.deepEqual([stream.width, stream.height], [800, 800], what);
+  assert.ok(Number(stream.nb_read_frames) >= 10, `${what}: ${stream.nb_read_frames} frames`);
+}
+
+test('Record films the canvas while painting and downloads a WebM video when it stops or painting pauses',
+     async () => {
+  await open_page(page, site.url);
+  await choose(page, 'Scenes', 'Face');
+  assert.equal(await page.textContent('#record-button'), 'Record');
+
+  // From a pause Record starts painting too; the space bar's pause ends it.
+  await page.click('#record-button');
+  assert.equal(await page.evaluate(() => window.painter.view()), 'painting');
+  await next_frame(page);
+  assert.equal(await page.textContent('#record-button'), 'Stop recording');
+  assert.equal(await page.evaluate(() => window.painter.recording()), true);
+  await page.waitForFunction(() => window.painter.frames() >= 90, null, { timeout: waitLimitMs });
+  const [paused] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
+                                      page.keyboard.press(' ')]);
+  await check_recording(paused, 'paused');
+  await next_frame(page);
+  assert.equal(await page.textContent('#record-button'), 'Record');
+
+  // While painting, Stop recording ends it and painting goes on.
+  await page.keyboard.press(' ');
+  await page.click('#record-button');
+  const frames = await page.evaluate(() => window.painter.frames());
+  await page.waitForFunction(n => window.painter.frames() >= n + 90, frames, { timeout: waitLimitMs });
+  const [stopped] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
+                                       page.click('#record-button')]);
+  await check_recording(stopped, 'stopped');
+  assert.equal((await read_status(page)).view, 'painting');
+  assert.equal(await page.evaluate(() => window.painter.recording()), false);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.painter.view() === 'paused');
+  assert.ok(count_pixels(await canvas_picture(page), (r, g, b) => !is_background(r, g, b)) > 10000);
+
+  // Open recipe while recording: the video first, then the recipe's page.
+  const torus = join(work, 'torus.recipe');
+  writeFileSync(torus, 'painter-recipe 1 size=800x800 brushes=100 seed=1\nmenu Torus\n');
+  const before = await page.evaluate(() => window.painter.frames());
+  await page.click('#record-button');
+  await page.waitForFunction(n => window.painter.frames() >= n + 90, before, { timeout: waitLimitMs });
+  const [opened] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
+                                      page.waitForEvent('load', { timeout: waitLimitMs }),
+                                      page.setInputFiles('#open-recipe', torus)]);
+  await check_recording(opened, 'opened');
+  await page.waitForFunction(() => window.painter && window.painter.ready);
+  assert.equal((await read_status(page)).scene, 'Torus');
+  assert.deepEqual(problems, []);
+});

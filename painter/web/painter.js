@@ -31,6 +31,9 @@
   const wheelPixelsPerLine = 100 / 3;     // a notch is three lines where the wheel counts lines
   const recordTypes = ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'];
   const recordSliceMs = 1000;             // the recorder hands over its data this often
+  const editorSceneName = 'scene';        // the typed scene's name in messages and the recipe
+  const examplesDir = '/examples';        // the example scene files, in the module's file system
+  const sceneFileExtension = '.scene';
 
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
@@ -48,6 +51,10 @@
   const openInput = document.getElementById('open-recipe');
   const statusLine = document.getElementById('status');
   const messageLine = document.getElementById('message');
+  const sceneTextArea = document.getElementById('scene-text');
+  const scenePaintButton = document.getElementById('scene-paint');
+  const sceneErrorLine = document.getElementById('scene-error');
+  const sceneExamples = document.getElementById('scene-examples');
 
   let P = null;               // the module
   let ended = false;
@@ -65,6 +72,7 @@
   let wheelPixels = 0;        // the wheel's turn not yet a notch
   let recorder = null;        // the MediaRecorder while recording
   let recordingSaved = Promise.resolve();  // resolves when the latest video has downloaded
+  let shownScene = null;      // which scene the text shows: its number and label
 
   function show_message(text) {
     messageLine.textContent = text;
@@ -227,8 +235,10 @@
     }
   }
 
+  // The menu afresh: a scene file painted adds its entry to Scenes.
   function build_menu() {
     const tree = JSON.parse(P.UTF8ToString(P._web_menu_json()));
+    menu.replaceChildren();
     add_entries(menu, tree.entries);
   }
 
@@ -431,6 +441,90 @@
     update_controls();
   }
 
+  // ------------------------------------------------------------ the scene's text
+
+  function scene_key() {
+    return P._web_scene_id() + ' ' + P.UTF8ToString(P._web_scene_label());
+  }
+
+  // The text shows the scene painted when the scene changes (at start, by
+  // the menu, by a scene painted): a built-in scene as painter-render
+  // --print-scene writes it, a scene file as it was given.
+  function show_scene_text() {
+    const key = scene_key();
+    if (key === shownScene) {
+      return;
+    }
+    shownScene = key;
+    sceneTextArea.value = P.UTF8ToString(P._web_scene_text());
+    sceneErrorLine.textContent = '';
+    sceneExamples.value = '';
+  }
+
+  // Paints the scene file text, named name: a new painting of it, with the
+  // settings and style of the one before. A text the scene reader refuses
+  // leaves the painting as it is and shows the reader's message.
+  function paint_scene(text, name) {
+    if (ended || P._web_view_mode() === rotateView) {
+      return false;
+    }
+    let error = null;
+    try {
+      error = call_with_bytes(P._web_paint_scene, new TextEncoder().encode(text), name);
+    } catch (failure) {
+      error = failure.message;
+    }
+    sceneErrorLine.textContent = error === null ? '' : error;
+    if (error !== null) {
+      return false;
+    }
+    close_menu();
+    build_menu();
+    shownScene = scene_key();
+    update_controls();
+    return true;
+  }
+
+  function on_scene_paint() {
+    sceneExamples.value = '';
+    paint_scene(sceneTextArea.value, editorSceneName);
+  }
+
+  // Ctrl+Enter paints the text; Esc leaves it for the page's keys.
+  function on_scene_key(event) {
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      on_scene_paint();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      sceneTextArea.blur();
+    }
+  }
+
+  // The example scene files built into the page, by name.
+  function build_examples() {
+    const names = P.FS.readdir(examplesDir).filter(name => name.endsWith(sceneFileExtension)).sort();
+    for (const name of names) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name;
+      sceneExamples.appendChild(option);
+    }
+  }
+
+  // An example chosen: its text in the editor, painted under its file name.
+  function on_example_chosen() {
+    const name = sceneExamples.value;
+    if (name === '') {
+      return;
+    }
+    const text = P.FS.readFile(examplesDir + '/' + name, {encoding: 'utf8'});
+    sceneTextArea.value = text;
+    if (!paint_scene(text, name)) {
+      sceneExamples.value = '';
+    }
+  }
+
   // ------------------------------------------------------------ recording
 
   function record_type() {
@@ -526,12 +620,13 @@
 
   // A field the keys type into.
   function typing_in(target) {
-    return target instanceof HTMLInputElement && target.type === 'text';
+    return (target instanceof HTMLInputElement && target.type === 'text') ||
+           target instanceof HTMLTextAreaElement;
   }
 
   // Space starts and pauses; Esc only closes the menu. A dialog, while open,
   // has the keys to itself (its own Esc cancels it), and a settings field
-  // takes what is typed into it.
+  // or the scene's text takes what is typed into it.
   function on_key_down(event) {
     if (dialog_open() || typing_in(event.target)) {
       return;
@@ -659,7 +754,10 @@
     recordButton.disabled = recorder === null && fixed;
     recordButton.classList.toggle('recording', recorder !== null);
     recordLabel.textContent = recorder !== null ? 'Stop recording' : 'Record';
+    scenePaintButton.disabled = fixed;
+    sceneExamples.disabled = fixed;
     show_settings();
+    show_scene_text();
   }
 
   function tick() {
@@ -747,6 +845,7 @@
     }
     build_menu();
     build_settings();
+    build_examples();
     document.addEventListener('keydown', on_key_down);
     document.addEventListener('keyup', on_key_up);
     document.addEventListener('mousedown', on_page_press);
@@ -763,6 +862,10 @@
     surfaceOnlyBox.addEventListener('change', on_surface_only_changed);
     recordButton.addEventListener('click', on_record_button);
     canvas.addEventListener('wheel', on_wheel, {passive: false});
+    scenePaintButton.addEventListener('click', on_scene_paint);
+    sceneTextArea.addEventListener('keydown', on_scene_key);
+    sceneTextArea.addEventListener('input', () => { sceneExamples.value = ''; });
+    sceneExamples.addEventListener('change', on_example_chosen);
     window.painter = {
       ready: true,
       frames: () => P._web_frames(),

@@ -23,7 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -48,7 +51,9 @@ static bool displayPending = true;
 static char menuJson[menuJsonSize];
 static char recipeText[maxRecipeText + 1];
 static char message[512];
-static char valueText[96];           // the latest setting value, range or colour asked for
+static char valueText[96];
+static char sceneShown[maxSceneFileBytes + 1];  // web_scene_text's
+static SceneText sceneText;          // the text web_paint_scene paints           // the latest setting value, range or colour asked for
 static Recipe startRecipe;           // the recipe a page opened, while it replays
 static Session* session = nullptr;   // the page's one painting
 static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
@@ -65,18 +70,44 @@ static void collect_text(int x, int y, const char* text)
     snprintf(shown.text, sizeof shown.text, "%s", text);
 }
 
-// The window's start-up: the window, the GL state, the session, then the
-// first reshape (not recorded: a clear is pending). A page that starts again
-// gets a new session.
-static bool start(const RecipeHeader& header)
+// A new session under header, for the page's canvas: its hooks, begun.
+// Null after a line on standard error.
+static Session* open_session(const RecipeHeader& header)
+{
+    Session* next = create_session();
+    if (next == nullptr) {
+        fprintf(stderr, "painter: not enough memory for a painting\n");
+        return nullptr;
+    }
+    next->hooks.draw_text = collect_text;
+    next->hooks.snapshot_canvas = snapshot_canvas_rgba;
+    next->hooks.draw_canvas = draw_canvas_texture;
+    if (!begin_session(*next, header)) {
+        fprintf(stderr, "painter: not enough memory for the canvas\n");
+        destroy_session(next);
+        return nullptr;
+    }
+    return next;
+}
+
+// next becomes the page's painting in place of the one before: the fixed
+// GL state and viewport, then the first reshape (not recorded: a clear is
+// pending, so its first painting frame paints on the background).
+static void show_session(Session* next)
 {
     destroy_session(session);
-    session = create_session();
-    if (session == nullptr) {
-        fprintf(stderr, "painter: not enough memory for a painting\n");
-        return false;
-    }
-    const ViewParams& view = session->view;
+    session = next;
+    init_gl_state(session->view);
+    set_canvas_viewport(session->view);
+    session_resized(*session, session->view.canvasWidth, session->view.canvasHeight);
+    displayPending = true;
+}
+
+// The window's start-up: the window, the GL state, the session, then the
+// first reshape. Runs once a page.
+static bool start(const RecipeHeader& header)
+{
+    const ViewParams& view = defaultViewParams;
     int argc = 1;
     char name[] = "painter";
     char* argv[] = {name, nullptr};
@@ -87,19 +118,16 @@ static bool start(const RecipeHeader& header)
         fprintf(stderr, "painter: no WebGL context\n");
         return false;
     }
-    session->hooks.draw_text = collect_text;
-    session->hooks.snapshot_canvas = snapshot_canvas_rgba;
-    session->hooks.draw_canvas = draw_canvas_texture;
     set_frame_threads(1);
-    init_gl_state(view);
-    if (!begin_session(*session, header) ||
-        !init_canvas_transfer(view.canvasWidth, view.canvasHeight)) {
+    if (!init_canvas_transfer(view.canvasWidth, view.canvasHeight)) {
         fprintf(stderr, "painter: not enough memory for the canvas\n");
         return false;
     }
-    set_canvas_viewport(view);
-    session_resized(*session, view.canvasWidth, view.canvasHeight);
-    displayPending = true;
+    Session* next = open_session(header);
+    if (next == nullptr) {
+        return false;
+    }
+    show_session(next);
     return true;
 }
 
@@ -205,6 +233,81 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
     session_pause(*session);
     displayPending = true;
     return nullptr;
+}
+
+// Paints the scene file text of length bytes, named name in messages, the
+// recipe and the Scenes menu ("scene" for the page's editor, an example's
+// file name): a new painting under the page's brushes and seed, on the
+// background shown, with the settings and style of the painting before, the
+// scene file's scene chosen and painting. Null when done; else the message
+// as a scene file's reader words it ("scene:3:14: ..."), the painting left
+// as it was.
+EMSCRIPTEN_KEEPALIVE const char* web_paint_scene(const char* text, int length, const char* name)
+{
+    if (static_cast<size_t>(length) > maxSceneFileBytes) {
+        snprintf(message, sizeof message, "%s: too large for a scene file (over %zu KiB)", name,
+                 maxSceneFileBytes / 1024);
+        return message;
+    }
+    std::unique_ptr<SceneDefinition> checked(new (std::nothrow) SceneDefinition);
+    if (checked == nullptr) {
+        snprintf(message, sizeof message, "%s: not enough memory to read it", name);
+        return message;
+    }
+    if (!parse_scene_file(text, static_cast<size_t>(length), name, *checked, message,
+                          sizeof message)) {
+        return message;
+    }
+    checked.reset();
+    snprintf(sceneText.name, sizeof sceneText.name, "%s", name);
+    memcpy(sceneText.text, text, static_cast<size_t>(length));
+    sceneText.length = static_cast<size_t>(length);
+
+    const Session& before = *session;
+    RecipeHeader header = before.record.recipe.header;
+    for (int c = 0; c < 3; c++) {
+        header.background[c] = colour_to_byte(before.view.background[c]);
+    }
+    header.backgroundGiven = true;
+    Session* next = open_session(header);
+    if (next == nullptr || !session_use_scene(*next, sceneText, message, sizeof message)) {
+        destroy_session(next);
+        snprintf(message, sizeof message, "%s: the painting cannot start", name);
+        return message;
+    }
+    for (int i = 0; i < settingCount; i++) {
+        const float value = setting_value(settingTable[i], before.painting.params);
+        if (value != setting_value(settingTable[i], next->painting.params)) {
+            session_set(*next, i, value);
+        }
+    }
+    if (before.painting.params.style != next->painting.params.style) {
+        session_menu(*next, before.painting.params.style == paint ? paintCommand : ribbonCommand);
+    }
+    session_menu(*next, sceneFileSceneId);
+    show_session(next);
+    session_resume(*session);
+    return nullptr;
+}
+
+// The scene's file text: the scene file's as given, or a built-in scene's
+// as painter-render --print-scene writes it; "" for neither.
+EMSCRIPTEN_KEEPALIVE const char* web_scene_text()
+{
+    const Painting& painting = session->painting;
+    if (painting.params.sceneId == sceneFileSceneId && painting.sceneFile != nullptr) {
+        const SceneText& source = painting.sceneFile->source;
+        snprintf(sceneShown, sizeof sceneShown, "%.*s", static_cast<int>(source.length), source.text);
+    } else if (builtin_scene_text(painting.params.sceneId, sceneShown, sizeof sceneShown) < 0) {
+        sceneShown[0] = '\0';
+    }
+    return sceneShown;
+}
+
+// The scene's catalogue number, or sceneFileSceneId.
+EMSCRIPTEN_KEEPALIVE int web_scene_id()
+{
+    return session->painting.params.sceneId;
 }
 
 // One animation frame: 1 when it displayed.

@@ -58,7 +58,7 @@
 
   let P = null;               // the module
   let ended = false;
-  let diagnostics = 0;        // lines the session printed on standard output
+  let diagnostics = 0;        // lines the painting printed on standard output
   let shownTexts = '';
   let attachedAtPress = null; // whether the menu was attached at the latest press
   let lastButton = -1;
@@ -478,6 +478,7 @@
     if (error !== null) {
       return false;
     }
+    diagnostics = 0;
     close_menu();
     build_menu();
     shownScene = scene_key();

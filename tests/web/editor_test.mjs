@@ -73,6 +73,14 @@ function native_refusal(text) {
   return run.status === 0 ? null : run.stderr.replace(/^painter-render: /, '').replace(/\n$/, '');
 }
 
+// The lines painter-render --diagnostics prints for a recipe.
+function diagnostic_lines(recipePath) {
+  const out = execFileSync(painterRender, ['--recipe', recipePath, '--diagnostics', '--quiet',
+                                           '-o', join(work, 'diagnostics.png')],
+                           { encoding: 'utf8', maxBuffer: 1 << 28 });
+  return out.split('\n').filter(line => line !== '').length;
+}
+
 async function paint_typed(text) {
   await page.fill('#scene-text', text);
   await page.click('#scene-paint');
@@ -207,9 +215,13 @@ test('the examples of examples/ are listed; each chosen shows its file\'s text a
 test('the saved image of a typed scene: painter-render paints its recipe as the page painted it', async t => {
   await open_page(page, site.url);
   await choose(page, 'Primitives', 'Paint');
+  await page.selectOption('#scene-examples', 'saturn.scene');
+  await pause_after(60);
+  const saturnLines = (await read_status(page)).diagnostics;
   await paint_typed(typedScene);
   await pause_after(150);
   const shown = await canvas_picture(page);
+  const status = await read_status(page);
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
                                         choose(page, 'Save Image')]);
   const pngPath = join(work, 'typed.png');
@@ -226,6 +238,12 @@ test('the saved image of a typed scene: painter-render paints its recipe as the 
   assert.ok(toSame < closeEnough, `difference to painter-render's picture: ${toSame}`);
   assert.ok(toOther > 10 * toSame && toOther > 2, `difference to the scene without its ball: ${toOther}`);
   assert.equal(mean_difference(shown, saved), 0, 'the saved picture is the canvas');
+  t.diagnostic(`diagnostic lines: Saturn ${saturnLines}, the typed scene ${status.diagnostics}`);
+  assert.equal(status.diagnostics, diagnostic_lines(pngPath), 'the new painting\'s diagnostic lines');
+  await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', pngPath)]);
+  await page.waitForFunction(() => window.painter && window.painter.ready);
+  assert.equal((await read_status(page)).scene, 'scene');
+  assert.equal(await scene_text(), typedScene, 'the opened image\'s scene in the text');
   assert.deepEqual(problems, []);
 });
 

@@ -1,7 +1,8 @@
 // Screenshots of painter's page in headless Chromium, to look at: paused
 // with the prompt, painting the face in paint style, the menu open on the
-// Scenes submenu, the rotate view after a drag, and on a wider page the
-// settings panel beside the picture while Record films it.
+// Scenes submenu, the rotate view after a drag, on a wider page the
+// settings panel beside the picture while Record films it, and the scene
+// editor with an example painted and a refused text's message.
 //
 // Usage: node screenshots.mjs [SITE_DIR [OUT_DIR]]
 //        (build-web/site, build-web/screenshots)
@@ -54,6 +55,13 @@ try {
   await page.waitForFunction(() => window.painter.recording());
   await shot('controls.png');
   await page.click('#record-button');
+  await page.selectOption('#scene-examples', 'saturn.scene');
+  await page.waitForFunction(() => window.painter.frames() >= 240);
+  await page.focus('#canvas');
+  await page.keyboard.press(' ');
+  await page.fill('#scene-text', (await page.inputValue('#scene-text')).replace('radius', 'radus'));
+  await page.click('#scene-paint');
+  await shot('editor.png');
 } finally {
   await browser.close();
   await site.close();

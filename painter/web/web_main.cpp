@@ -50,10 +50,10 @@ static bool displayPending = true;
 
 static char menuJson[menuJsonSize];
 static char recipeText[maxRecipeText + 1];
-static char message[512];
-static char valueText[96];
-static char sceneShown[maxSceneFileBytes + 1];  // web_scene_text's
-static SceneText sceneText;          // the text web_paint_scene paints           // the latest setting value, range or colour asked for
+static char message[maxSceneMessage];
+static char valueText[96];           // the latest setting value, range or colour asked for
+static char sceneShown[maxSceneFileBytes + 1];  // the latest web_scene_text
+static SceneText sceneText;          // the text web_paint_scene paints
 static Recipe startRecipe;           // the recipe a page opened, while it replays
 static Session* session = nullptr;   // the page's one painting
 static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
@@ -244,11 +244,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
 // as it was.
 EMSCRIPTEN_KEEPALIVE const char* web_paint_scene(const char* text, int length, const char* name)
 {
-    if (static_cast<size_t>(length) > maxSceneFileBytes) {
-        snprintf(message, sizeof message, "%s: too large for a scene file (over %zu KiB)", name,
-                 maxSceneFileBytes / 1024);
-        return message;
-    }
+    // The reader refuses a text longer than sceneText holds.
     std::unique_ptr<SceneDefinition> checked(new (std::nothrow) SceneDefinition);
     if (checked == nullptr) {
         snprintf(message, sizeof message, "%s: not enough memory to read it", name);

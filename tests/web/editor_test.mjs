@@ -166,6 +166,7 @@ test('a text the scene reader refuses shows its exact message; the painting stay
      'scene:4:18: unterminated quote'],
     ['painter-scene 1\r\nsphere centre 0 0 0 radius 0.5\r\nunion expression "x^2+y^2+z^2-sqrt(" colour 1 0 0 1\r\n',
      'scene:3:36: unexpected end of expression'],
+    ['painter-scene 1\n' + '#'.repeat(65536) + '\n', 'scene: too large for a scene file (over 64 KiB)'],
   ];
   await open_page(page, site.url);
   await choose(page, 'Scenes', 'Face');

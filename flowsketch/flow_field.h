@@ -74,6 +74,9 @@ const char* flow_field_label(int field);
 const int curveVariableCount = 2;
 extern const char* const curveVariables[curveVariableCount];
 const size_t maxCurveMessage = maxFormulaMessage + 32;  // bytes of compile_curve's message
+// Keyword of the PNG text chunk that carries the formula of a picture of the
+// Curve field (flowsketch-render's and the page's).
+const char curveTextKey[] = "flowsketch-curve";
 
 struct FlowVector {
     float s;  // scalar, zero on the field's curve

@@ -197,7 +197,10 @@ FlowVector evaluate_flow_field(const FieldParams& params, int field, float x, fl
     }
 }
 
-FlowVector evaluate_curve_field(const Formula& curve, float x, float y)
+// Kept out of line: inlined into the tracer, GCC 12's -O3 vectorizer used
+// the double direction where the rounded floats belong, so that the
+// window's curve trajectories drifted from the WebAssembly build's.
+__attribute__((noinline)) FlowVector evaluate_curve_field(const Formula& curve, float x, float y)
 {
     const double at[curveVariableCount] = {x, y};
     double value = 0.0;

@@ -46,6 +46,11 @@
     return '';
   }
 
+  // The random state the field started from, a 32-bit word (wasm gives it signed).
+  function field_seed() {
+    return F._flow_field_seed() >>> 0;
+  }
+
   function is_curve() {
     return field_label() === 'Curve';
   }
@@ -61,7 +66,7 @@
       return;
     }
     shownCount = count;
-    const seed = F._flow_field_seed();
+    const seed = field_seed();
     status.textContent = field_label() + ' \u00b7 ' + count + (count === 1 ? ' trajectory' : ' trajectories') +
                          ' \u00b7 seed ' + seed;
     const field = is_curve() ? '--curve ' + shell_word(F.UTF8ToString(F._flow_curve()))
@@ -160,8 +165,9 @@
       ready: true,
       count: () => F._flow_count(),
       field: () => field_label(),
-      seed: () => F._flow_field_seed(),
+      seed: field_seed,
       savedCount: () => F._flow_saved_count(),
+      redraw: () => F._flow_redraw(),
     };
     setInterval(tick, pollMillis);
   }

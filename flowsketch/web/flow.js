@@ -37,13 +37,7 @@
   }
 
   function field_label() {
-    const field = F._flow_field();
-    for (let i = 0; i < F._flow_entry_count(); i++) {
-      if (F._flow_entry_value(i) === field) {
-        return F.UTF8ToString(F._flow_entry_label(i));
-      }
-    }
-    return '';
+    return F.UTF8ToString(F._flow_label());
   }
 
   // The random state the field started from, a 32-bit word (wasm gives it signed).
@@ -52,7 +46,7 @@
   }
 
   function is_curve() {
-    return field_label() === 'Curve';
+    return F._flow_is_curve() === 1;
   }
 
   // A word for the shell, in single quotes.
@@ -129,10 +123,12 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // flowsketch-render's default name: the field's label in lower case,
-  // blanks as hyphens.
+  // flowsketch-render's default name for the field, with extension.
   function file_name(extension) {
-    return field_label().toLowerCase().replace(/ /g, '-') + extension;
+    const text = text_in_memory(extension);
+    const name = F.UTF8ToString(F._flow_file_name(text.pointer));
+    F._free(text.pointer);
+    return name;
   }
 
   function save(make, kind, extension, type) {

@@ -53,6 +53,7 @@ struct FlowPage {
     size_t svgSize;
     int savedCount;                  // trajectories in the latest download
     char message[maxCurveMessage];   // why the latest call failed
+    char fileName[maxFieldFileName]; // the latest flow_file_name
 };
 
 static FlowPage page;
@@ -184,6 +185,26 @@ EMSCRIPTEN_KEEPALIVE const char* flow_set_curve(const char* text, int length)
 EMSCRIPTEN_KEEPALIVE int flow_field()
 {
     return page.window.sketch->field;
+}
+
+// 1 when the current field is the sketch's curve.
+EMSCRIPTEN_KEEPALIVE int flow_is_curve()
+{
+    return page.window.sketch->field == curveField ? 1 : 0;
+}
+
+// The current field's menu label.
+EMSCRIPTEN_KEEPALIVE const char* flow_label()
+{
+    return flow_field_label(page.window.sketch->field);
+}
+
+// The name a download of the current field gets: flowsketch-render's
+// default name, with extension (".png", ".svg").
+EMSCRIPTEN_KEEPALIVE const char* flow_file_name(const char* extension)
+{
+    field_file_name(page.window.sketch->field, extension, page.fileName);
+    return page.fileName;
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned int flow_field_seed()

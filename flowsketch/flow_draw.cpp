@@ -60,10 +60,15 @@ void draw_trajectory_store_immediate(const Sketch& sketch)
 // glDrawArrays has read before it returns.
 void draw_trajectory_store(const Sketch& sketch)
 {
+    draw_trajectories_from(sketch, 0);
+}
+
+void draw_trajectories_from(const Sketch& sketch, int first)
+{
     float marker[markerVertexCount][2];
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (int t = 0; t < sketch.trajectoryCount; t++) {
+    for (int t = first < 0 ? 0 : first; t < sketch.trajectoryCount; t++) {
         const Trajectory& trajectory = sketch.trajectories[t];
         marker_vertices(trajectory.points[0].x, trajectory.points[0].y, markerRadius, marker);
         glColor3f(markerColour.r, markerColour.g, markerColour.b);

@@ -46,6 +46,10 @@ void draw_circle(float cx, float cy, float r);
 // glDrawArrays of its marker and one of its polyline. The client vertex
 // array state is put back after.
 void draw_trajectory_store(const Sketch& sketch);
+// The same for the stored trajectories first .. trajectoryCount - 1 only:
+// drawn over a picture of the ones before, with nothing blended, they give
+// the pixels of a whole redraw (the web page's way of adding one).
+void draw_trajectories_from(const Sketch& sketch, int first);
 // The same primitives one glVertex2f at a time: the reference the arrays
 // draw the same pixels as.
 void draw_trajectory_store_immediate(const Sketch& sketch);

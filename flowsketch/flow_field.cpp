@@ -2,6 +2,7 @@
 // trajectory store; see flow_field.h.
 #include "flowsketch/flow_field.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -28,6 +29,17 @@ const char* flow_field_label(int field)
         return curveFieldLabel;
     }
     return field >= 0 && field < flowFieldCount ? flowFieldLabels[field] : "";
+}
+
+void field_file_name(int field, const char* extension, char name[maxFieldFileName])
+{
+    const char* label = flow_field_label(field);
+    size_t i = 0;
+    for (; label[i] != '\0'; i++) {
+        const char c = static_cast<char>(tolower(static_cast<unsigned char>(label[i])));
+        name[i] = c == ' ' ? '-' : c;
+    }
+    snprintf(name + i, maxFieldFileName - i, "%s", extension);
 }
 
 Sketch* new_sketch()
@@ -197,7 +209,10 @@ FlowVector evaluate_flow_field(const FieldParams& params, int field, float x, fl
     }
 }
 
-FlowVector evaluate_curve_field(const Formula& curve, float x, float y)
+// Kept out of line: inlined into the tracer, GCC 12's -O3 vectorizer used
+// the double direction where the rounded floats belong, so that the
+// window's curve trajectories drifted from the WebAssembly build's.
+__attribute__((noinline)) FlowVector evaluate_curve_field(const Formula& curve, float x, float y)
 {
     const double at[curveVariableCount] = {x, y};
     double value = 0.0;

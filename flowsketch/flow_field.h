@@ -70,10 +70,20 @@ extern const char curveFieldLabel[maxFieldLabel];
 // The label of field 0 .. 8 or curveField; "" for any other number.
 const char* flow_field_label(int field);
 
+const int maxFieldFileName = maxFieldLabel + 8;  // bytes of field_file_name's name, extension included
+
+// The name of a picture of field: its label in lower case, blanks as
+// hyphens, then extension (".png", ".svg"; at most 7 bytes), into name
+// (maxFieldFileName bytes): "four-circles.png", "curve.svg".
+void field_file_name(int field, const char* extension, char name[maxFieldFileName]);
+
 // Names of a curve's variables, in the order of formula_value's values.
 const int curveVariableCount = 2;
 extern const char* const curveVariables[curveVariableCount];
 const size_t maxCurveMessage = maxFormulaMessage + 32;  // bytes of compile_curve's message
+// Keyword of the PNG text chunk that carries the formula of a picture of the
+// Curve field (flowsketch-render's and the page's).
+const char curveTextKey[] = "flowsketch-curve";
 
 struct FlowVector {
     float s;  // scalar, zero on the field's curve

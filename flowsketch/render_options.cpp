@@ -125,17 +125,12 @@ static bool parse_size(const char* text, int* width, int* height)
     return true;
 }
 
-// The default output name: the field's label in lower case, blanks as
-// hyphens, then ".png".
+// The default output name: field_file_name's ".png".
 static void default_output(int field, char* path)
 {
-    const char* label = flow_field_label(field);
-    size_t i = 0;
-    for (; label[i] != '\0'; i++) {
-        char c = static_cast<char>(tolower(static_cast<unsigned char>(label[i])));
-        path[i] = c == ' ' ? '-' : c;
-    }
-    strcpy(path + i, ".png");
+    char name[maxFieldFileName];
+    field_file_name(field, ".png", name);
+    strcpy(path, name);
 }
 
 // The video options: the numbers here, then the checks painter-render makes too.

@@ -20,13 +20,13 @@
 
 #include "common/formula.h"
 #include "common/picture_output.h"
+#include "flowsketch/flow_field.h"
 
 const char renderProgramName[] = "flowsketch-render";
 const int maxOutputPath = 4096;  // bytes of the output name, its zero included
 const int defaultVideoEvery = 5; // 500 trajectories in 100 video frames, 3.3 s at 30 fps
 const int usageStatus = 2;       // exit status of a bad option
 const int parsedOptions = -1;    // parse_render_options: go on and render
-const char curveTextKey[] = "flowsketch-curve";  // PNG text chunk holding the --curve formula
 
 struct RenderOptions {
     int field;                        // FlowFieldId, 0..8, or curveField with --curve

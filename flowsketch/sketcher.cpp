@@ -13,8 +13,6 @@ static const unsigned char escapeKey = 27;
 static const char functionsLabel[] = "Functions";
 static const char exitLabel[] = "[Esc] Exit";
 
-const char windowTitle[] = "STATIC";
-
 // The window's state for the callbacks, which GLUT calls with no argument of
 // the program's.
 static SketchWindow* shown = nullptr;
@@ -30,16 +28,6 @@ static void reshape(int w, int h)
     shown->width = w;
     shown->height = h;
     set_sketch_view(w, h);
-}
-
-bool trace_when_due(SketchWindow& window, int now)
-{
-    if (now - window.lastTraceTime < traceInterval) {
-        return false;
-    }
-    window.lastTraceTime = now;
-    trace_trajectory(*window.sketch);
-    return true;
 }
 
 static void idle()
@@ -93,18 +81,6 @@ void open_window(SketchWindow& window)
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
-}
-
-int function_entries(const Sketch& sketch, FunctionEntry entries[maxFunctionEntries])
-{
-    int count = 0;
-    for (int field = 0; field < flowFieldCount; field++) {
-        entries[count++] = {flowFieldLabels[field], field};
-    }
-    if (formula_compiled(sketch.curve)) {
-        entries[count++] = {curveFieldLabel, curveField};
-    }
-    return count;
 }
 
 void create_menus(const Sketch& sketch)

@@ -14,7 +14,9 @@
 // the display callback redraws the whole store into the back buffer and
 // swaps. The Esc key exits with status 0, the menu's exit entry with 1. The
 // drawing itself, draw_sketch included, is flow_draw.h's, shared with the
-// headless renderer.
+// headless renderer. windowTitle, trace_when_due and function_entries need
+// no GLUT (sketcher_core.cpp, library vp_flow_shell): the web page ticks and
+// lists the fields through them as the window does.
 #ifndef FLOWSKETCH_SKETCHER_H
 #define FLOWSKETCH_SKETCHER_H
 

@@ -1,12 +1,15 @@
 #!/bin/bash
-# Builds the web front end with Emscripten (Debian's) into build-web/, or
-# the folder given: the page's static files in site/ (index.html, painter.js,
-# painter.css, painter_web.js, painter_web.wasm) and the stages' hash
-# program for node in tests/web/. Installs what is missing first.
+# Builds the web front ends with Emscripten (Debian's) into build-web/, or
+# the folder given: the whole CMake tree under emcmake, which makes the two
+# pages' static files in site/ (painter's index.html, painter.js,
+# painter.css, painter_web.js, painter_web.wasm; flowsketch's flow.html,
+# flow.js, flow.css, flow_web.js, flow_web.wasm) and the hash programs for
+# node in tests/web/ (stage_hash, scene_hash, flow_hash). Installs what is
+# missing first.
 #
-# The page reads and writes PNG files through the same libspng code as the
-# native programs, built for WebAssembly with the zlib under it, and reads
-# the formulas of scene files with muParser: their Debian source packages,
+# The pages read and write PNG files through the same libspng code as the
+# native programs, built for WebAssembly with the zlib under it, and read
+# the formulas of scene files and curves with muParser: their Debian source packages,
 # the versions of the installed libspng0, zlib1g and libmuparser-dev, are
 # fetched with apt-get source into the build folder's sources/ (never into
 # the repository), once; muParser is built from its source into deps/. With no deb-src entry for the system's suite,

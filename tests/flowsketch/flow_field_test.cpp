@@ -381,3 +381,25 @@ TEST_P(SketchPair, InterleavedTracesGiveWhatEachGivesAlone)
 INSTANTIATE_TEST_SUITE_P(Pairs, SketchPair, ::testing::ValuesIn(pairCases), case_name<PairCase>);
 
 }  // namespace
+
+// A picture's file name: the label in lower case, blanks as hyphens, then
+// the extension; nothing but the extension for a number with no field.
+TEST(FieldFileName, LowerCaseLabelWithHyphensAndTheExtension)
+{
+    const struct {
+        int field;
+        const char* extension;
+        const char* name;
+    } cases[] = {
+        {fourCirclesField, ".png", "four-circles.png"},
+        {noname3Field, ".svg", "noname3.svg"},
+        {squareField, ".png", "square.png"},
+        {curveField, ".svg", "curve.svg"},
+        {flowFieldCount + 5, ".png", ".png"},
+    };
+    for (const auto& c : cases) {
+        char name[maxFieldFileName];
+        field_file_name(c.field, c.extension, name);
+        EXPECT_STREQ(name, c.name) << c.field;
+    }
+}

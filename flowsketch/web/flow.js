@@ -1,0 +1,186 @@
+// flowsketch's page: the controls around the sketch compiled to WebAssembly
+// (flow_web.js, from flow_web.cpp). Every tracing and drawing decision is
+// the sketch's; this script only polls the sketch's clock as GLUT's idle
+// callback does, turns the page's controls into the window's menu choices
+// and --curve, and downloads the files the sketch makes.
+'use strict';
+
+(function () {
+  const pollMillis = 4;    // how often the clock is asked; it traces every 20 ms at most
+  const svgFile = 1;       // flow_saved_size's argument for the SVG
+  const pngFile = 0;
+
+  const canvas = document.getElementById('canvas');
+  const functions = document.getElementById('functions');
+  const curveForm = document.getElementById('curve-form');
+  const curveInput = document.getElementById('curve');
+  const curveButton = document.getElementById('curve-button');
+  const pngButton = document.getElementById('png-button');
+  const svgButton = document.getElementById('svg-button');
+  const status = document.getElementById('status');
+  const message = document.getElementById('message');
+  const renderLine = document.getElementById('render-line');
+
+  let F = null;            // the WebAssembly module
+  let shownCount = -1;     // trajectories the status line shows
+
+  function show_message(text) {
+    message.textContent = text;
+  }
+
+  function text_in_memory(text) {
+    const bytes = new TextEncoder().encode(text);
+    const pointer = F._malloc(bytes.length + 1);
+    F.HEAPU8.set(bytes, pointer);
+    F.HEAPU8[pointer + bytes.length] = 0;
+    return {pointer: pointer, length: bytes.length};
+  }
+
+  function field_label() {
+    return F.UTF8ToString(F._flow_label());
+  }
+
+  // The random state the field started from, a 32-bit word (wasm gives it signed).
+  function field_seed() {
+    return F._flow_field_seed() >>> 0;
+  }
+
+  function is_curve() {
+    return F._flow_is_curve() === 1;
+  }
+
+  // A word for the shell, in single quotes.
+  function shell_word(text) {
+    return "'" + text.replace(/'/g, "'\\''") + "'";
+  }
+
+  function show_status() {
+    const count = F._flow_count();
+    if (count === shownCount) {
+      return;
+    }
+    shownCount = count;
+    const seed = field_seed();
+    status.textContent = field_label() + ' \u00b7 ' + count + (count === 1 ? ' trajectory' : ' trajectories') +
+                         ' \u00b7 seed ' + seed;
+    const field = is_curve() ? '--curve ' + shell_word(F.UTF8ToString(F._flow_curve()))
+                             : '--field ' + shell_word(field_label());
+    renderLine.textContent = count === 0 ? ''
+      : 'The downloads are what flowsketch-render ' + field + ' --seed ' + seed + ' --trajectories ' + count +
+        ' --size 800 writes.';
+    pngButton.disabled = svgButton.disabled = count === 0;
+  }
+
+  // The "Functions" entries as buttons, the current field pressed.
+  function show_functions() {
+    functions.replaceChildren();
+    const field = F._flow_field();
+    for (let i = 0; i < F._flow_entry_count(); i++) {
+      const value = F._flow_entry_value(i);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = F.UTF8ToString(F._flow_entry_label(i));
+      button.setAttribute('aria-pressed', value === field ? 'true' : 'false');
+      button.addEventListener('click', () => choose(value));
+      functions.appendChild(button);
+    }
+  }
+
+  // A menu entry: the field starts again, empty.
+  function choose(value) {
+    F._flow_select(value);
+    show_message('');
+    shownCount = -1;
+    show_functions();
+    show_status();
+  }
+
+  // The curve typed, as --curve: traced from now on, or its message.
+  function on_curve(event) {
+    event.preventDefault();
+    const text = text_in_memory(curveInput.value);
+    const refused = F._flow_set_curve(text.pointer, text.length);
+    F._free(text.pointer);
+    if (refused) {
+      show_message(F.UTF8ToString(refused));
+      return;
+    }
+    show_message('');
+    shownCount = -1;
+    show_functions();
+    show_status();
+  }
+
+  // Bytes downloaded as a file of that name.
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // flowsketch-render's default name for the field, with extension.
+  function file_name(extension) {
+    const text = text_in_memory(extension);
+    const name = F.UTF8ToString(F._flow_file_name(text.pointer));
+    F._free(text.pointer);
+    return name;
+  }
+
+  function save(make, kind, extension, type) {
+    const pointer = make();
+    if (!pointer) {
+      show_message(F.UTF8ToString(F._flow_message()));
+      return;
+    }
+    download(F.HEAPU8.slice(pointer, pointer + F._flow_saved_size(kind)), file_name(extension), type);
+  }
+
+  function tick() {
+    if (F._flow_tick(Math.floor(performance.now()))) {
+      show_status();
+    }
+  }
+
+  function start(module) {
+    F = module;
+    if (!F._flow_start(Math.floor(performance.now()))) {
+      return;
+    }
+    show_functions();
+    show_status();
+    curveForm.addEventListener('submit', on_curve);
+    curveButton.disabled = false;
+    pngButton.addEventListener('click', () => save(F._flow_save_png, pngFile, '.png', 'image/png'));
+    svgButton.addEventListener('click', () => save(F._flow_save_svg, svgFile, '.svg', 'image/svg+xml'));
+    window.flow = {
+      ready: true,
+      count: () => F._flow_count(),
+      field: () => field_label(),
+      seed: field_seed,
+      savedCount: () => F._flow_saved_count(),
+      redraw: () => F._flow_redraw(),
+    };
+    setInterval(tick, pollMillis);
+  }
+
+  // Standard error: the sketch's lines go to the message line; the
+  // emulation's notices about itself only to the console.
+  function on_error_line(text) {
+    if (text.startsWith('WARNING: using emscripten GL')) {
+      console.info(text);
+    } else {
+      show_message(text);
+      console.warn(text);
+    }
+  }
+
+  createFlowsketch({
+    canvas: canvas,
+    printErr: on_error_line,
+  }).then(start, error => show_message('flowsketch cannot start: ' + error));
+})();

@@ -74,12 +74,14 @@ def keep_words_whole(code, command):
 
 class GalleryTree(markdown.treeprocessors.Treeprocessor):
     """Points the pictures at gallery/, drops links into the README (they
-    lead nowhere here), drops header rows with nothing in them, and
-    collects each cell's picture and command into self.cells."""
+    lead nowhere here), drops header rows with nothing in them, links the
+    picture of an example file to its page, and collects each cell's
+    picture, command and example file into self.cells."""
 
-    def __init__(self, md):
+    def __init__(self, md, examples):
         super().__init__(md)
-        self.cells = []  # (picture file name, alt text, command)
+        self.examples = examples  # (path, text) of each example file
+        self.cells = []  # (picture file name, alt text, command, example path or None)
 
     def run(self, root):
         for img in root.iter('img'):
@@ -102,14 +104,26 @@ class GalleryTree(markdown.treeprocessors.Treeprocessor):
             code = td.find('code')
             if img is not None and code is not None:
                 command = html.unescape(code.text or '')
-                self.cells.append((img.get('src')[len('gallery/'):], img.get('alt', ''), command))
+                example = example_of(command, self.examples)
+                self.cells.append((img.get('src')[len('gallery/'):], img.get('alt', ''), command, example))
                 keep_words_whole(code, command)
+                if example is not None:
+                    link = etree.Element('a', {'href': 'examples/%s.html' % example.name})
+                    index = list(td).index(img)
+                    td.remove(img)
+                    link.append(img)
+                    link.tail, img.tail = img.tail, None
+                    td.insert(index, link)
         return None
 
 
 class GalleryExtension(markdown.extensions.Extension):
+    def __init__(self, examples):
+        super().__init__()
+        self.examples = examples
+
     def extendMarkdown(self, md):
-        self.tree = GalleryTree(md)
+        self.tree = GalleryTree(md, self.examples)
         md.treeprocessors.register(self.tree, 'site-gallery', 0)
 
 
@@ -144,20 +158,20 @@ def add_nav(path, entries):
     path.write_text(text, encoding='utf-8')
 
 
-def curve_command_matches(command, formula):
-    return '--curve "%s"' % formula in command
-
-
-def example_cell(path, text, cells):
-    """The gallery cell that paints an example file: its command names the
+def example_of(command, examples):
+    """The example file a gallery command paints: the command names the
     file (scenes) or gives its formula (curves)."""
-    for cell in cells:
-        command = cell[2]
+    for path, text in examples:
         if 'examples/' + path.name in command.split():
-            return cell
-        if path.suffix == '.curve' and curve_command_matches(command, text.strip()):
-            return cell
+            return path
+        if path.suffix == '.curve' and '--curve "%s"' % text.strip() in command:
+            return path
     return None
+
+
+def example_cell(path, cells):
+    """The first gallery cell that paints an example file, or None."""
+    return next((cell for cell in cells if cell[3] == path), None)
 
 
 def example_page(path, text, cell, entries):
@@ -195,7 +209,9 @@ def examples_index(examples, entries):
 
 def build(root, site):
     entries = [e for e in navEntries if e[0] != 'flow.html' or (site / 'flow.html').exists()]
-    extension = GalleryExtension()
+    examples = [(path, path.read_text(encoding='utf-8'))
+                for path in sorted(p for p in (root / 'examples').iterdir() if p.suffix in exampleKinds)]
+    extension = GalleryExtension(examples)
     gallery = markdown.markdown(gallery_markdown((root / 'README.md').read_text(encoding='utf-8')),
                                 extensions=['tables', extension], output_format='html')
     cells = extension.tree.cells
@@ -203,15 +219,12 @@ def build(root, site):
     (site / 'gallery.html').write_text(page('Gallery', '', 'gallery.html', entries, intro + gallery + '\n'),
                                        encoding='utf-8')
 
-    examples = []
-    for path in sorted(p for p in (root / 'examples').iterdir() if p.suffix in exampleKinds):
-        text = path.read_text(encoding='utf-8')
-        examples.append((path, example_cell(path, text, cells)))
     (site / 'examples').mkdir(exist_ok=True)
-    for path, cell in examples:
+    for path, text in examples:
         (site / 'examples' / (path.name + '.html')).write_text(
-            example_page(path, path.read_text(encoding='utf-8'), cell, entries), encoding='utf-8')
-    (site / 'examples.html').write_text(examples_index(examples, entries), encoding='utf-8')
+            example_page(path, text, example_cell(path, cells), entries), encoding='utf-8')
+    (site / 'examples.html').write_text(
+        examples_index([(path, example_cell(path, cells)) for path, _ in examples], entries), encoding='utf-8')
 
     (site / 'gallery').mkdir(exist_ok=True)
     for file in sorted({cell[0] for cell in cells}):

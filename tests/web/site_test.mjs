@@ -187,6 +187,7 @@ test('every page loads from a subpath with no error and every local link and pic
 });
 
 test('the gallery page is the README\'s gallery: each picture with the command that made it', async () => {
+  const examplePages = new Map(example_files().map(example => [example.picture, `examples/${example.name}.html`]));
   const page = await browser.newPage();
   try {
     await page.goto(site.url + 'gallery.html');
@@ -194,8 +195,13 @@ test('the gallery page is the README\'s gallery: each picture with the command t
       picture: td.querySelector('img').getAttribute('src'),
       alt: td.querySelector('img').alt,
       command: td.querySelector('code').textContent,
+      link: td.querySelector('a')?.getAttribute('href') ?? null,
     })));
-    assert.deepEqual(cells, readme_gallery().map(cell => ({ ...cell, picture: `gallery/${cell.picture}` })));
+    assert.deepEqual(cells, readme_gallery().map(cell => ({
+      ...cell,
+      picture: `gallery/${cell.picture}`,
+      link: examplePages.get(cell.picture) ?? null,  // an example file's picture leads to its page
+    })));
   } finally {
     await page.close();
   }

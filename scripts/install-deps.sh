@@ -12,7 +12,7 @@ packages=(
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick parallel ffmpeg
-    emscripten chromium nodejs python3 dpkg-dev
+    emscripten chromium nodejs python3 python3-markdown dpkg-dev
     clang libclang-rt-14-dev
 )
 

@@ -14,15 +14,18 @@ const contentTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
 };
 
-// Serves the files of dir on 127.0.0.1 at a free port; resolves to
-// {url, close()}.
-export function serve_site(dir) {
+// Serves the files of dir on 127.0.0.1 at a free port under the path
+// prefix (a folder's path, '/' by default; anything outside it is 404);
+// resolves to {url (the prefix's), close()}.
+export function serve_site(dir, prefix = '/') {
   const root = resolve(dir);
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
+    const whole = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const path = whole.startsWith(prefix) ? whole.slice(prefix.length - 1) : null;
+    const file = path === null ? '' : normalize(join(root, path === '/' ? 'index.html' : path));
     if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
@@ -38,7 +41,7 @@ export function serve_site(dir) {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
       resolveServer({
-        url: `http://127.0.0.1:${server.address().port}/`,
+        url: `http://127.0.0.1:${server.address().port}${prefix}`,
         close: () => new Promise(done => server.close(done)),
       });
     });

@@ -3,7 +3,7 @@
 // Frame/style/scene/brushes: one painting frame (the three stages, strokes
 // drawn from vertex arrays) timed in the same iterations as two bare
 // emissions of exactly the triangles that frame drew, from its own batch:
-// one glDrawArrays of them, and the same triangles one vertex call at a time
+// one draw call of them, and the same triangles one vertex call at a time
 // as GL_POLYGONs. Counters: frame_over_arrays, frame_over_immediate (total
 // time over total time) and the same as the median of the ratios within each
 // iteration (..._med), which shrugs off other processes' bursts.
@@ -102,19 +102,28 @@ double timed_frame()
     return seconds_since(t0);
 }
 
-int frame_vertices()
+int frame_style()
 {
-    const PaintParams& params = bench->painting.params;
-    return params.brushCount * stroke_vertices(params.style);
+    return bench->painting.params.style;
 }
 
-// The latest frame's triangles from frameBatch in one glDrawArrays.
+int frame_brushes()
+{
+    return bench->painting.params.brushCount;
+}
+
+int frame_triangles()
+{
+    return frame_brushes() * stroke_triangles(frame_style());
+}
+
+// The latest frame's triangles from frameBatch in one draw call, as the frame draws them.
 double timed_bare_arrays()
 {
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    emit_bare_arrays(bench->frame.batch, bench->view, frame_vertices());
+    emit_bare_arrays(bench->frame.batch, bench->view, frame_style(), frame_brushes());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -126,7 +135,7 @@ double timed_bare_immediate()
     clear_window();
     const Clock::time_point t0 = Clock::now();
     glPushMatrix();
-    emit_bare_immediate(bench->frame.batch, bench->view, frame_vertices());
+    emit_bare_immediate(bench->frame.batch, bench->view, frame_style(), frame_brushes());
     glPopMatrix();
     glFinish();
     return seconds_since(t0);
@@ -172,7 +181,7 @@ void BM_Frame(benchmark::State& state)
         overImmediate.push_back(t / i);
     }
     state.counters["threads"] = frame_threads();
-    state.counters["triangles"] = frame_vertices() / 3;
+    state.counters["triangles"] = frame_triangles();
     state.counters["frame_over_arrays"] = frame / arrays;
     state.counters["frame_over_immediate"] = frame / immediate;
     state.counters["frame_over_arrays_med"] = median(overArrays);
@@ -206,7 +215,7 @@ void BM_ImmediateFrame(benchmark::State& state)
         overBare.push_back(t / i);
         overStaged.push_back(t / f);
     }
-    state.counters["triangles"] = frame_vertices() / 3;
+    state.counters["triangles"] = frame_triangles();
     state.counters["immediate_over_bare"] = reference / immediate;
     state.counters["immediate_over_staged"] = reference / staged;
     state.counters["immediate_over_bare_med"] = median(overBare);

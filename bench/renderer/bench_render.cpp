@@ -3,7 +3,7 @@
 // RenderFrame/style/size: one painting frame of the session, face scene,
 // 4000 brushes, drawn into the renderer's framebuffer of size x size, timed
 // in the same iterations as two bare emissions of exactly the triangles that
-// frame drew, from its own batch: one glDrawArrays of them, and the same
+// frame drew, from its own batch: one draw call of them, and the same
 // triangles one vertex call at a time as GL_POLYGONs (the frame step's
 // immediate-mode reference). Counters: frame_over_arrays,
 // frame_over_immediate. Each timed piece ends with glFinish. Style 1 is
@@ -119,16 +119,12 @@ bool start_render(int style, int size)
     return session != nullptr;
 }
 
-int batch_vertices()
-{
-    const PaintParams& params = session->painting.params;
-    return params.brushCount * stroke_vertices(params.style);
-}
 
 double bare_arrays()
 {
     const Clock::time_point start = Clock::now();
-    emit_bare_arrays(session->frame.batch, session->view, batch_vertices());
+    emit_bare_arrays(session->frame.batch, session->view, session->painting.params.style,
+                     session->painting.params.brushCount);
     glFinish();
     return seconds_since(start);
 }
@@ -136,7 +132,8 @@ double bare_arrays()
 double bare_immediate()
 {
     const Clock::time_point start = Clock::now();
-    emit_bare_immediate(session->frame.batch, session->view, batch_vertices());
+    emit_bare_immediate(session->frame.batch, session->view, session->painting.params.style,
+                        session->painting.params.brushCount);
     glFinish();
     return seconds_since(start);
 }

@@ -160,7 +160,6 @@ static void array_frame(Painting& painting, FrameState& frame, const ViewParams&
     start_frame(work);
     apply_view_camera(view, paintFar);
     begin_batch_emission(frame.batch);
-    const int perBrush = stroke_vertices(work.stroke.style);
     int chunk = 0;
     while (chunk < work.chunkCount) {
         int end = chunk + 1;
@@ -176,10 +175,10 @@ static void array_frame(Painting& painting, FrameState& frame, const ViewParams&
             last = work.brushCount;
         }
         print_stroke_notes(frame.batch, first, last);
-        emit_batch_vertices(first * perBrush, (last - first) * perBrush);
+        emit_batch_strokes(work.stroke.style, first, last);
         chunk = end;
     }
-    end_batch_emission(frame.batch, work.brushCount * perBrush);
+    end_batch_emission(frame.batch, work.stroke.style, work.brushCount);
     glPopMatrix();
     finish_frame(work);
 }

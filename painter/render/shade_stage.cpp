@@ -3,11 +3,6 @@
 
 #include "painter/render/stroke.h"
 
-// The patch triangles of stroke.h, (0, 2, 3) and (0, 3, 1), each rotated to
-// (v1, v2, v0).
-static const int submittedCorners[2][3] = {{2, 3, 0}, {3, 1, 0}};
-static const int patchCorners = 4;
-
 // One shaded corner and what its shading would have printed.
 struct ShadedCorner {
     Rgba colour;
@@ -35,40 +30,34 @@ static void add_sum_notes(const ShadedCorner& corner, StrokeNote notes[], int& c
 
 // The two triangles of one patch, its corners in the ribbon layout.
 static void store_patch(const Vec3* const positions[patchCorners],
-                        const ShadedCorner* const corners[patchCorners], Vec3* outPositions,
-                        Rgba* outColours)
+                        const ShadedCorner* const corners[patchCorners], StrokeVertex* out)
 {
-    int v = 0;
-    for (int t = 0; t < 2; t++) {
-        for (int i = 0; i < 3; i++, v++) {
-            const int k = submittedCorners[t][i];
-            outPositions[v] = *positions[k];
-            outColours[v] = corners[k]->colour;
-        }
+    for (int v = 0; v < patchTriangleVertices; v++) {
+        const int k = patchTriangleCorners[v];
+        out[v].position = *positions[k];
+        out[v].colour = corners[k]->colour;
     }
 }
 
-static void shade_ribbon(const Vec3 positions[4], const Vec3 normals[4], const Rgba& base,
-                         float opacity, Vec3* outPositions, Rgba* outColours, StrokeNote notes[],
+// The patch's four corners, each once.
+static void shade_ribbon(const Vec3 positions[patchCorners], const Vec3 normals[patchCorners],
+                         const Rgba& base, float opacity, StrokeVertex* out, StrokeNote notes[],
                          int& noteCount)
 {
-    ShadedCorner shaded[patchCorners];
-    const Vec3* p[patchCorners];
-    const ShadedCorner* s[patchCorners];
     for (int k = 0; k < patchCorners; k++) {
-        shaded[k].colour = shade_corner_silent(normals[k], base, opacity, shaded[k].sums);
-        add_sum_notes(shaded[k], notes, noteCount);
-        p[k] = &positions[k];
-        s[k] = &shaded[k];
+        ShadedCorner shaded;
+        shaded.colour = shade_corner_silent(normals[k], base, opacity, shaded.sums);
+        add_sum_notes(shaded, notes, noteCount);
+        out[k].position = positions[k];
+        out[k].colour = shaded.colour;
     }
-    store_patch(p, s, outPositions, outColours);
 }
 
 // The tube of draw_paint_stroke. Its facets share their corners, so each
 // ring point is normalised and shaded once; the notes repeat per facet as
 // the facet-by-facet drawing prints them.
-static void shade_tube(const Brush& brush, const StrokeFrame& frame, Vec3* outPositions,
-                       Rgba* outColours, StrokeNote notes[], int& noteCount)
+static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVertex* out,
+                       StrokeNote notes[], int& noteCount)
 {
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
@@ -97,7 +86,7 @@ static void shade_tube(const Brush& brush, const StrokeFrame& frame, Vec3* outPo
         for (int k = 0; k < patchCorners; k++) {
             add_sum_notes(*s[k], notes, noteCount);
         }
-        store_patch(p, s, outPositions + 6 * i, outColours + 6 * i);
+        store_patch(p, s, out + patchTriangleVertices * i);
     }
 }
 
@@ -106,23 +95,27 @@ int stroke_vertices(int style)
     return style == ribbon ? ribbonStrokeVertices : paintStrokeVertices;
 }
 
+int stroke_triangles(int style)
+{
+    return style == ribbon ? 2 : 2 * paintFacets;
+}
+
 void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,
                         const StrokeFrame& frame, StrokeBatch& batch)
 {
     const int perBrush = stroke_vertices(frame.style);
     for (int b = first; b < last; b++) {
-        Vec3* positions = batch.positions + b * perBrush;
-        Rgba* colours = batch.colours + b * perBrush;
+        StrokeVertex* vertices = batch.vertices + b * perBrush;
         int& noteCount = batch.noteCounts[b];
         noteCount = 0;
         if (frame.style == ribbon) {
             shade_ribbon(corners.positions[b], corners.normals[b], brushes[b].colour, frame.opacity,
-                         positions, colours, batch.notes[b], noteCount);
+                         vertices, batch.notes[b], noteCount);
         } else if (frame.hidden != nullptr && frame.hidden[b]) {
             const Brush none = hidden_step(brushes[b], frame.from, frame.to);
-            shade_tube(none, frame, positions, colours, batch.notes[b], noteCount);
+            shade_tube(none, frame, vertices, batch.notes[b], noteCount);
         } else {
-            shade_tube(brushes[b], frame, positions, colours, batch.notes[b], noteCount);
+            shade_tube(brushes[b], frame, vertices, batch.notes[b], noteCount);
         }
     }
 }

@@ -1,13 +1,15 @@
-// The shading stage of the frame: every brush's stroke shaded into vertex and
-// colour arrays, with no OpenGL, ready to be drawn as GL_TRIANGLES.
+// The shading stage of the frame: every brush's stroke shaded into one array
+// of vertices, each its position and colour side by side, with no OpenGL,
+// ready to be drawn as GL_TRIANGLES.
 //
-// Brush b's vertices start at b * stroke_vertices(style): a ribbon is its two
-// triangles (6 vertices), a tube paintFacets facets of two triangles each
-// (6 * paintFacets vertices), in the order the immediate-mode strokes of
-// stroke.h draw them. Every triangle (v0, v1, v2) of those strokes is stored
-// as (v1, v2, v0): drawn from arrays in that rotation it rasterises exactly as
-// the immediate-mode polygon does. The colours are those the immediate-mode
-// strokes compute, bit for bit.
+// Brush b's vertices start at b * stroke_vertices(style). A ribbon is the
+// four corners of its patch, in the corner order of stroke.h, drawn as the
+// two triangles patchTriangleCorners names; a tube is paintFacets facets of
+// two triangles each (6 * paintFacets vertices), in the order the
+// immediate-mode strokes of stroke.h draw them. Every triangle (v0, v1, v2) of
+// those strokes is drawn as (v1, v2, v0): in that rotation, from arrays, it
+// rasterises exactly as the immediate-mode polygon does. The colours are those
+// the immediate-mode strokes compute, bit for bit.
 //
 // The lines the immediate-mode strokes would print ("sqrt=%f \n",
 // "addcos=%f \n", "addspec=%f \n") are kept as notes per brush, in the order
@@ -20,8 +22,14 @@
 #include "common/vec3.h"
 #include "painter/brush/brush.h"
 
-const int ribbonStrokeVertices = 6;
-const int paintStrokeVertices = 6 * paintFacets;
+const int patchCorners = 4;
+const int patchTriangleVertices = 6;  // two triangles
+// A patch's triangles as its corners: stroke.h's (0, 2, 3) and (0, 3, 1),
+// each rotated to (v1, v2, v0).
+constexpr int patchTriangleCorners[patchTriangleVertices] = {2, 3, 0, 3, 1, 0};
+
+const int ribbonStrokeVertices = patchCorners;
+const int paintStrokeVertices = patchTriangleVertices * paintFacets;
 const int maxStrokeVertices = paintStrokeVertices;  // per brush, either style
 // Per facet: four normalisations, then two sums for each of four corners.
 const int maxStrokeNotes = 12 * paintFacets;
@@ -37,10 +45,18 @@ struct StrokeNote {
     float value;  // the number printed
 };
 
+// One vertex of the batch. Interleaved, the batch's vertices are one array
+// the OpenGL emulation of the web page sends as it is, without copying the
+// positions and colours into one first.
+struct StrokeVertex {
+    Vec3 position;
+    Rgba colour;
+};
+static_assert(sizeof(StrokeVertex) == 7 * sizeof(float), "a vertex is seven floats, unpadded");
+
 // One frame's shaded strokes, sized for the full brush capacity.
 struct StrokeBatch {
-    Vec3 positions[maxBrushes * maxStrokeVertices];
-    Rgba colours[maxBrushes * maxStrokeVertices];
+    StrokeVertex vertices[maxBrushes * maxStrokeVertices];
     int noteCounts[maxBrushes];
     StrokeNote notes[maxBrushes][maxStrokeNotes];
 };
@@ -54,8 +70,9 @@ struct StrokeFrame {
     const bool* hidden;  // per brush: the step is shaded but covers no pixel
 };
 
-// Vertices of one brush's stroke in the given style.
+// Vertices of one brush's stroke in the given style, and its triangles.
 int stroke_vertices(int style);
+int stroke_triangles(int style);
 
 // Shades the strokes of brushes first .. last - 1 into batch: ribbons from
 // their corners in ribbonCorners and their colour, tubes from their rings.

@@ -1,23 +1,29 @@
 // The emission of a shaded batch (shade_stage.h): its triangles drawn from
-// client-side vertex arrays (OpenGL 1.1), a few glDrawArrays calls a frame
-// instead of one glColor4fv and glVertex3fv per vertex.
+// one interleaved client-side vertex array (OpenGL 1.1), a few draw calls a
+// frame instead of one glColor4fv and glVertex3fv per vertex. Tubes are drawn
+// with glDrawArrays, their vertices in order; ribbons with
+// glDrawRangeElements from one fixed table of 16-bit indices that names each
+// patch's two triangles, so a patch sends its four corners once.
 //
-// Between begin_batch_emission and end_batch_emission the batch's positions
-// and colours are the current vertex and colour arrays; emit_batch_vertices
-// draws any run of whole triangles of it. end_batch_emission puts the client
-// array state back and leaves the current colour where the immediate-mode
-// strokes leave it, the colour of the last vertex they send. The calls need a
-// current context with the camera set.
+// Between begin_batch_emission and end_batch_emission the batch's vertices
+// are the current vertex and colour arrays; emit_batch_strokes draws the
+// strokes of any run of brushes. end_batch_emission puts the client array
+// state back and leaves the current colour where the immediate-mode strokes
+// leave it, the colour of the last vertex they send. The calls need a current
+// context with the camera set.
 #ifndef PAINTER_RENDER_STROKE_ARRAYS_H
 #define PAINTER_RENDER_STROKE_ARRAYS_H
 
 #include "painter/render/shade_stage.h"
 
 void begin_batch_emission(const StrokeBatch& batch);
-// Draws vertices first .. first + count - 1 as GL_TRIANGLES; count is a
-// multiple of 3.
-void emit_batch_vertices(int first, int count);
-// vertexCount: the vertices of the whole frame's batch, all drawn by now.
-void end_batch_emission(const StrokeBatch& batch, int vertexCount);
+// Draws the strokes of brushes first .. last - 1 in the given style.
+void emit_batch_strokes(int style, int first, int last);
+// brushCount: the brushes of the whole frame's batch, all drawn by now.
+void end_batch_emission(const StrokeBatch& batch, int style, int brushCount);
+
+// The batch vertex of corner k (0 to 2) of triangle t, counting the
+// triangles of every stroke from brush 0 on, as the emission draws it.
+int batch_triangle_vertex(int style, int t, int k);
 
 #endif

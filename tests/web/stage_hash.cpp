@@ -11,7 +11,8 @@
 // on), brushes seeded, then frames of the update stage and the shading stage
 // on one thread. Each frame hashes every brush's new sample (position, width,
 // normal, up, side), its orientation and colour, the ribbon corners, the
-// batch's vertices and colours, the diagnostic notes and the random state.
+// batch's vertices (positions and colours), the diagnostic notes and the
+// random state.
 //
 // Usage: stage_hash [FRAMES [BRUSHES]]   (defaults 40 and 150)
 #include <cstdio>
@@ -54,8 +55,7 @@ static void hash_frame(unsigned long long& hash, const Painting& painting,
             hash_bytes(hash, ribbonCorners.positions[b], sizeof ribbonCorners.positions[b]);
             hash_bytes(hash, ribbonCorners.normals[b], sizeof ribbonCorners.normals[b]);
         }
-        hash_bytes(hash, &frameBatch.positions[b * perBrush], perBrush * sizeof(Vec3));
-        hash_bytes(hash, &frameBatch.colours[b * perBrush], perBrush * sizeof(Rgba));
+        hash_bytes(hash, &frameBatch.vertices[b * perBrush], perBrush * sizeof(StrokeVertex));
         hash_bytes(hash, &frameBatch.noteCounts[b], sizeof(int));
         for (int k = 0; k < frameBatch.noteCounts[b]; k++) {
             hash_bytes(hash, &frameBatch.notes[b][k].kind, sizeof(int));

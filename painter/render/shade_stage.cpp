@@ -3,6 +3,11 @@
 
 #include "painter/render/stroke.h"
 
+static const int patchCorners = 4;
+// A patch's two triangles as its corners: stroke.h's (0, 2, 3) and (0, 3, 1),
+// each rotated to (v1, v2, v0).
+static const int patchTriangleCorners[2][3] = {{2, 3, 0}, {3, 1, 0}};
+
 // One shaded corner and what its shading would have printed.
 struct ShadedCorner {
     Rgba colour;
@@ -28,15 +33,10 @@ static void add_sum_notes(const ShadedCorner& corner, StrokeNote notes[], int& c
     }
 }
 
-// The two triangles of one patch, its corners in the ribbon layout.
-static void store_patch(const Vec3* const positions[patchCorners],
-                        const ShadedCorner* const corners[patchCorners], StrokeVertex* out)
+static void store_vertex(const Vec3& position, const ShadedCorner& corner, StrokeVertex& out)
 {
-    for (int v = 0; v < patchTriangleVertices; v++) {
-        const int k = patchTriangleCorners[v];
-        out[v].position = *positions[k];
-        out[v].colour = corners[k]->colour;
-    }
+    out.position = position;
+    out.colour = corner.colour;
 }
 
 // The patch's four corners, each once.
@@ -48,8 +48,7 @@ static void shade_ribbon(const Vec3 positions[patchCorners], const Vec3 normals[
         ShadedCorner shaded;
         shaded.colour = shade_corner_silent(normals[k], base, opacity, shaded.sums);
         add_sum_notes(shaded, notes, noteCount);
-        out[k].position = positions[k];
-        out[k].colour = shaded.colour;
+        store_vertex(positions[k], shaded, out[k]);
     }
 }
 
@@ -75,7 +74,6 @@ static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVerte
         const int j = (i + 1) % n;
         // Facet (a, b, c, d) = (P[i][0], P[i][1], P[j][1], P[j][0]) in the
         // ribbon layout: corner 0 a, 1 d, 2 b, 3 c.
-        const Vec3* p[patchCorners] = {&points[i][0], &points[j][0], &points[i][1], &points[j][1]};
         const ShadedCorner* s[patchCorners] = {&shaded[i][0], &shaded[j][0], &shaded[i][1],
                                                &shaded[j][1]};
         for (int k = 0; k < patchCorners; k++) {
@@ -86,7 +84,11 @@ static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVerte
         for (int k = 0; k < patchCorners; k++) {
             add_sum_notes(*s[k], notes, noteCount);
         }
-        store_patch(p, s, out + patchTriangleVertices * i);
+    }
+    for (int i = 0; i < n; i++) {
+        for (int e = 0; e < 2; e++) {
+            store_vertex(points[i][e], shaded[i][e], out[2 * i + e]);
+        }
     }
 }
 
@@ -97,7 +99,20 @@ int stroke_vertices(int style)
 
 int stroke_triangles(int style)
 {
-    return style == ribbon ? 2 : 2 * paintFacets;
+    return style == ribbon ? ribbonStrokeTriangles : paintStrokeTriangles;
+}
+
+int stroke_triangle_vertex(int style, int t, int k)
+{
+    const int corner = patchTriangleCorners[t % 2][k];
+    if (style == ribbon) {
+        return corner;
+    }
+    // Facet i's corners 0 to 3 are ring points (i, 0), (i + 1, 0), (i, 1)
+    // and (i + 1, 1), the ring closing after its last point.
+    const int i = t / 2;
+    const int point = (corner % 2 == 0 ? i : i + 1) % paintFacets;
+    return 2 * point + corner / 2;
 }
 
 void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,

@@ -2,14 +2,15 @@
 // of vertices, each its position and colour side by side, with no OpenGL,
 // ready to be drawn as GL_TRIANGLES.
 //
-// Brush b's vertices start at b * stroke_vertices(style). A ribbon is the
-// four corners of its patch, in the corner order of stroke.h, drawn as the
-// two triangles patchTriangleCorners names; a tube is paintFacets facets of
-// two triangles each (6 * paintFacets vertices), in the order the
-// immediate-mode strokes of stroke.h draw them. Every triangle (v0, v1, v2) of
-// those strokes is drawn as (v1, v2, v0): in that rotation, from arrays, it
-// rasterises exactly as the immediate-mode polygon does. The colours are those
-// the immediate-mode strokes compute, bit for bit.
+// Brush b's vertices start at b * stroke_vertices(style), each corner of
+// its stroke once, in the layout stroke_triangle_vertex names the triangles
+// by. A ribbon is the four corners of its patch, in the corner order of
+// stroke.h; a tube the 2 * paintFacets points of its two rings, point i of
+// ring e at 2i + e, its facets drawn in the order the immediate-mode strokes
+// of stroke.h draw them. Every triangle (v0, v1, v2) of those strokes is
+// drawn as (v1, v2, v0): in that rotation, from arrays, it rasterises exactly
+// as the immediate-mode polygon does. The colours are those the
+// immediate-mode strokes compute, bit for bit.
 //
 // The lines the immediate-mode strokes would print ("sqrt=%f \n",
 // "addcos=%f \n", "addspec=%f \n") are kept as notes per brush, in the order
@@ -22,14 +23,10 @@
 #include "common/vec3.h"
 #include "painter/brush/brush.h"
 
-const int patchCorners = 4;
-const int patchTriangleVertices = 6;  // two triangles
-// A patch's triangles as its corners: stroke.h's (0, 2, 3) and (0, 3, 1),
-// each rotated to (v1, v2, v0).
-constexpr int patchTriangleCorners[patchTriangleVertices] = {2, 3, 0, 3, 1, 0};
-
-const int ribbonStrokeVertices = patchCorners;
-const int paintStrokeVertices = patchTriangleVertices * paintFacets;
+const int ribbonStrokeVertices = 4;               // the patch's corners
+const int paintStrokeVertices = 2 * paintFacets;  // the two rings' points
+const int ribbonStrokeTriangles = 2;
+const int paintStrokeTriangles = 2 * paintFacets;
 const int maxStrokeVertices = paintStrokeVertices;  // per brush, either style
 // Per facet: four normalisations, then two sums for each of four corners.
 const int maxStrokeNotes = 12 * paintFacets;
@@ -73,6 +70,10 @@ struct StrokeFrame {
 // Vertices of one brush's stroke in the given style, and its triangles.
 int stroke_vertices(int style);
 int stroke_triangles(int style);
+
+// The vertex of corner k (0 to 2) of triangle t of one brush's stroke, as
+// drawn, counted from the brush's first vertex.
+int stroke_triangle_vertex(int style, int t, int k);
 
 // Shades the strokes of brushes first .. last - 1 into batch: ribbons from
 // their corners in ribbonCorners and their colour, tubes from their rings.

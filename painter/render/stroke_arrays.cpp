@@ -7,28 +7,42 @@
 // immediate-mode polygon (v0, v1, v2) sends last.
 static const int lastSentCorner = 1;
 
-static const int ribbonStrokeIndices = patchTriangleVertices;
-static_assert(maxBrushes * ribbonStrokeVertices <= 65536, "ribbon indices are 16-bit");
+static_assert(maxBrushes * maxStrokeVertices <= 65536, "the batch's indices are 16-bit");
 
-// The ribbon indices of every brush the batch holds: patch p's triangles
-// over its corners, vertices 4p .. 4p + 3.
-struct RibbonIndices {
-    GLushort index[maxBrushes * ribbonStrokeIndices];
-};
+// The triangles of every brush the batch holds, as indices of its vertices,
+// in each style: brush b's from b * stroke_vertices(style) on.
+struct StrokeIndices {
+    GLushort ribbonIndices[maxBrushes * 3 * ribbonStrokeTriangles];
+    GLushort paintIndices[maxBrushes * 3 * paintStrokeTriangles];
 
-static constexpr RibbonIndices make_ribbon_indices()
-{
-    RibbonIndices table{};
-    for (int p = 0; p < maxBrushes; p++) {
-        for (int i = 0; i < ribbonStrokeIndices; i++) {
-            table.index[p * ribbonStrokeIndices + i] =
-                static_cast<GLushort>(p * ribbonStrokeVertices + patchTriangleCorners[i]);
+    StrokeIndices()
+    {
+        fill(ribbon, ribbonIndices);
+        fill(paint, paintIndices);
+    }
+
+    static void fill(int style, GLushort* out)
+    {
+        const int perBrush = stroke_vertices(style);
+        const int triangles = stroke_triangles(style);
+        for (int b = 0; b < maxBrushes; b++) {
+            for (int t = 0; t < triangles; t++) {
+                for (int k = 0; k < 3; k++) {
+                    *out++ = static_cast<GLushort>(b * perBrush +
+                                                   stroke_triangle_vertex(style, t, k));
+                }
+            }
         }
     }
-    return table;
-}
+};
 
-static constexpr RibbonIndices ribbonIndices = make_ribbon_indices();
+// Filled once, when the program starts; only read after.
+static const StrokeIndices strokeIndices;
+
+static const GLushort* style_indices(int style)
+{
+    return style == ribbon ? strokeIndices.ribbonIndices : strokeIndices.paintIndices;
+}
 
 void begin_batch_emission(const StrokeBatch& batch)
 {
@@ -46,21 +60,15 @@ void emit_batch_strokes(int style, int first, int last)
         return;
     }
     const int perBrush = stroke_vertices(style);
-    if (style == ribbon) {
-        glDrawRangeElements(GL_TRIANGLES, first * perBrush, last * perBrush - 1,
-                            (last - first) * ribbonStrokeIndices, GL_UNSIGNED_SHORT,
-                            &ribbonIndices.index[first * ribbonStrokeIndices]);
-    } else {
-        glDrawArrays(GL_TRIANGLES, first * perBrush, (last - first) * perBrush);
-    }
+    const int indices = 3 * stroke_triangles(style);
+    glDrawRangeElements(GL_TRIANGLES, first * perBrush, last * perBrush - 1,
+                        (last - first) * indices, GL_UNSIGNED_SHORT,
+                        style_indices(style) + first * indices);
 }
 
 int batch_triangle_vertex(int style, int t, int k)
 {
-    if (style == ribbon) {
-        return ribbonIndices.index[3 * t + k];
-    }
-    return 3 * t + k;
+    return style_indices(style)[3 * t + k];
 }
 
 void end_batch_emission(const StrokeBatch& batch, int style, int brushCount)

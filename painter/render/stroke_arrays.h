@@ -1,9 +1,9 @@
 // The emission of a shaded batch (shade_stage.h): its triangles drawn from
-// one interleaved client-side vertex array (OpenGL 1.1), a few draw calls a
-// frame instead of one glColor4fv and glVertex3fv per vertex. Tubes are drawn
-// with glDrawArrays, their vertices in order; ribbons with
-// glDrawRangeElements from one fixed table of 16-bit indices that names each
-// patch's two triangles, so a patch sends its four corners once.
+// one interleaved client-side vertex array, a few glDrawRangeElements calls a
+// frame instead of one glColor4fv and glVertex3fv per vertex. The triangles
+// are named by a fixed table of 16-bit indices per style, made once for the
+// full brush capacity, so each corner a stroke's triangles share is sent
+// once: four a ribbon, sixteen a tube.
 //
 // Between begin_batch_emission and end_batch_emission the batch's vertices
 // are the current vertex and colour arrays; emit_batch_strokes draws the

@@ -19,7 +19,7 @@ inline void emit_bare_arrays(const StrokeBatch& batch, const ViewParams& view, i
 {
     apply_view_camera(view, paintFar);
     begin_batch_emission(batch);
-    emit_batch_strokes(style, 0, brushes);
+    emit_batch_strokes(batch, style, 0, brushes);
     end_batch_emission(batch, style, brushes);
     glPopMatrix();
 }

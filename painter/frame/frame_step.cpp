@@ -175,7 +175,7 @@ static void array_frame(Painting& painting, FrameState& frame, const ViewParams&
             last = work.brushCount;
         }
         print_stroke_notes(frame.batch, first, last);
-        emit_batch_strokes(work.stroke.style, first, last);
+        emit_batch_strokes(frame.batch, work.stroke.style, first, last);
         chunk = end;
     }
     end_batch_emission(frame.batch, work.stroke.style, work.brushCount);

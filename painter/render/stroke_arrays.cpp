@@ -1,7 +1,12 @@
 // Drawing a shaded batch from vertex arrays; see stroke_arrays.h.
 #include "painter/render/stroke_arrays.h"
 
+#ifdef __EMSCRIPTEN__
+#define GL_GLEXT_PROTOTYPES  // the buffer objects of WebGL
+#endif
 #include <GL/gl.h>
+
+#include <cstddef>
 
 // Of the last triangle (v1, v2, v0) as drawn, v2 is the vertex the
 // immediate-mode polygon (v0, v1, v2) sends last.
@@ -44,17 +49,26 @@ static const GLushort* style_indices(int style)
     return style == ribbon ? strokeIndices.ribbonIndices : strokeIndices.paintIndices;
 }
 
+static const GLsizei vertexStride = sizeof(StrokeVertex);
+
+// The vertex and colour arrays at the batch's vertices.
+static void point_arrays_at(const StrokeBatch& batch)
+{
+    glVertexPointer(3, GL_FLOAT, vertexStride, &batch.vertices[0].position);
+    glColorPointer(4, GL_FLOAT, vertexStride, &batch.vertices[0].colour);
+}
+
 void begin_batch_emission(const StrokeBatch& batch)
 {
-    const GLsizei stride = sizeof(StrokeVertex);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, &batch.vertices[0].position.x);
-    glColorPointer(4, GL_FLOAT, stride, &batch.vertices[0].colour.r);
+    point_arrays_at(batch);
 }
 
-void emit_batch_strokes(int style, int first, int last)
+#ifndef __EMSCRIPTEN__
+
+void emit_batch_strokes(const StrokeBatch&, int style, int first, int last)
 {
     if (last <= first) {
         return;
@@ -65,6 +79,44 @@ void emit_batch_strokes(int style, int first, int last)
                         (last - first) * indices, GL_UNSIGNED_SHORT,
                         style_indices(style) + first * indices);
 }
+
+#else
+
+// The run's vertices, and the indices of as many brushes from brush 0, in
+// two buffer objects made for the call and filled whole with glBufferData:
+// from client arrays the emulation would copy them with bufferSubData into
+// scratch buffers the GPU may still be reading, each copy a transfer that
+// WebGL on ANGLE's Vulkan back end has to order outside its render pass,
+// until it runs out of room for them and warns.
+void emit_batch_strokes(const StrokeBatch& batch, int style, int first, int last)
+{
+    if (last <= first) {
+        return;
+    }
+    const int perBrush = stroke_vertices(style);
+    const int indices = 3 * stroke_triangles(style);
+    const int vertexCount = (last - first) * perBrush;
+    const int indexCount = (last - first) * indices;
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertexCount * vertexStride, batch.vertices + first * perBrush,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexCount * sizeof(GLushort), style_indices(style),
+                 GL_STREAM_DRAW);
+    glVertexPointer(3, GL_FLOAT, vertexStride,
+                    reinterpret_cast<const void*>(offsetof(StrokeVertex, position)));
+    glColorPointer(4, GL_FLOAT, vertexStride,
+                   reinterpret_cast<const void*>(offsetof(StrokeVertex, colour)));
+    glDrawRangeElements(GL_TRIANGLES, 0, vertexCount - 1, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    point_arrays_at(batch);
+}
+
+#endif
 
 int batch_triangle_vertex(int style, int t, int k)
 {

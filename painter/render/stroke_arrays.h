@@ -3,7 +3,9 @@
 // frame instead of one glColor4fv and glVertex3fv per vertex. The triangles
 // are named by a fixed table of 16-bit indices per style, made once for the
 // full brush capacity, so each corner a stroke's triangles share is sent
-// once: four a ribbon, sixteen a tube.
+// once: four a ribbon, sixteen a tube. In the web build each call sends its
+// vertices and indices in buffer objects of its own instead (see
+// stroke_arrays.cpp).
 //
 // Between begin_batch_emission and end_batch_emission the batch's vertices
 // are the current vertex and colour arrays; emit_batch_strokes draws the
@@ -18,7 +20,7 @@
 
 void begin_batch_emission(const StrokeBatch& batch);
 // Draws the strokes of brushes first .. last - 1 in the given style.
-void emit_batch_strokes(int style, int first, int last);
+void emit_batch_strokes(const StrokeBatch& batch, int style, int first, int last);
 // brushCount: the brushes of the whole frame's batch, all drawn by now.
 void end_batch_emission(const StrokeBatch& batch, int style, int brushCount);
 

@@ -53,6 +53,7 @@ const Allowed allowed[] = {
     {"headModel", "prepared scene constants"},
     {"chickenModel", "prepared scene constants"},
     {"ringAngles", "the tube's cosines and sines, made once"},
+    {"strokeIndices", "the emission's index tables, made once"},
     // OpenGL's framebuffer entry points, looked up once when the first
     // context opens; the same for every context.
     {"genFramebuffers", "an OpenGL entry point"},

@@ -1,18 +1,18 @@
 // The worker pool; see workers.h.
 //
-// A thread with nothing to do spins only briefly (spinTime) before it
-// sleeps, and not at all once the clock shows it was preempted while
-// spinning: on a busy machine a spinning thread takes a processor from the
-// threads that have the work, the driving thread's emission above all. A
-// worker that finishes a job watches for the next one that way, then sleeps
-// on wakeWord; the driving thread waiting for a chunk that a worker still
-// runs watches it that way, then sleeps on doneWord until a worker marks a
-// chunk done. Waking a sleeping thread is slow (on a
-// virtual machine every wake-up is an interrupt to another processor), so the
-// driving thread wakes only one sleeper and every woken worker wakes two
-// more: the cost to the driving thread stays that of one wake-up. On Linux
-// the sleep is a futex on wakeWord, so the driving thread never waits for a
-// lock; elsewhere a mutex and condition variable stand in.
+// A worker that finishes a job spins only briefly (spinTime) watching for
+// the next one, and no longer once the clock shows it was preempted while
+// spinning: on a busy machine a spinning worker takes a processor from the
+// threads that have the work. Then it sleeps on wakeWord. The driving
+// thread, waiting for a chunk that a worker still runs, spins: it is the
+// one that emits, and once asleep it would have to wait for a processor
+// again (on a busy machine that made the frames a third slower). Waking a
+// sleeping thread is slow (on a virtual machine every wake-up is an
+// interrupt to another processor), so the driving thread wakes only one
+// sleeper and every woken worker wakes two more: the cost to the driving
+// thread stays that of one wake-up. On Linux the sleep is a futex on
+// wakeWord, so the driving thread never waits for a lock; elsewhere a mutex
+// and condition variable stand in.
 #include "painter/frame/workers.h"
 
 #include <atomic>
@@ -57,10 +57,6 @@ static std::atomic<int> sleepingWorkers(0);
 static std::atomic<bool> stopping(false);  // tells the workers to return, at exit
 static std::atomic<unsigned> chunkStamps[maxChunks];  // the stamp of the job that did it
 static std::atomic<bool> taken(false);  // a thread drives the pool
-static std::atomic<int> doneWord(0);  // changes when a chunk is done while the driver sleeps
-static std::atomic<bool> driverSleeps(false);  // the driving thread sleeps on doneWord
-
-static void wake_word(std::atomic<int>& word, int count);
 
 void spin_pause()
 {
@@ -90,19 +86,6 @@ static bool claim_chunk(unsigned stamp, int chunks, int& chunk)
     }
 }
 
-// Marks chunk k done by job stamp and wakes the driving thread if it sleeps
-// waiting. The driver sets driverSleeps before it looks at the chunk again,
-// and both are sequentially consistent: either it sees the chunk done or
-// this sees it asleep.
-static void mark_chunk_done(int k, unsigned stamp)
-{
-    chunkStamps[k].store(stamp);
-    if (driverSleeps.load()) {
-        doneWord.fetch_add(1);
-        wake_word(doneWord, 1);
-    }
-}
-
 // Runs chunks of job stamp on a lane until none is left.
 static void run_chunks(unsigned stamp, int lane)
 {
@@ -113,23 +96,21 @@ static void run_chunks(unsigned stamp, int lane)
     int k = 0;
     while (claim_chunk(stamp, chunks, k)) {
         function(context, k, lane);
-        mark_chunk_done(k, stamp);
+        chunkStamps[k].store(stamp, std::memory_order_release);
     }
 }
 
-// A bounded spin: true as soon as ready() holds, false once spinTime has
-// passed or the clock shows that the thread lost its processor between two
-// looks (the machine is busy: spinning on would only take a processor from
-// the thread that has the work).
-template <typename Ready>
-static bool spin_until(Ready ready)
+// Spins until a job newer than seen is published: false once spinTime has
+// passed, or at once when the clock shows that the thread lost its
+// processor between two looks (the machine is busy).
+static bool spin_for_job(unsigned seen)
 {
     typedef std::chrono::steady_clock Clock;
     Clock::time_point last = Clock::now();
     const Clock::time_point end = last + spinTime;
     for (;;) {
         for (int i = 0; i < spinChecks; i++) {
-            if (ready()) {
+            if (jobStamp.load(std::memory_order_acquire) != seen || stopping.load()) {
                 return true;
             }
             spin_pause();
@@ -142,45 +123,40 @@ static bool spin_until(Ready ready)
     }
 }
 
-// Spins until a job newer than seen is published, for a bounded time.
-static bool spin_for_job(unsigned seen)
-{
-    return spin_until([seen] { return jobStamp.load(std::memory_order_acquire) != seen || stopping.load(); });
-}
-
 #ifdef VP_FUTEX
-// Sleeps while word still holds seen.
-static void wait_word(std::atomic<int>& word, int seen)
+static int* futex_word()
 {
-    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    return reinterpret_cast<int*>(&wakeWord);
 }
 
-static void wake_word(std::atomic<int>& word, int count)
+// Sleeps while wakeWord still holds seen.
+static void wait_word(int seen)
 {
-    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+    syscall(SYS_futex, futex_word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+static void wake_sleepers(int count)
+{
+    syscall(SYS_futex, futex_word(), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 #else
 static std::mutex wakeMutex;
 static std::condition_variable wakeCondition;
 
-static void wait_word(std::atomic<int>& word, int seen)
+static void wait_word(int seen)
 {
     std::unique_lock<std::mutex> lock(wakeMutex);
-    wakeCondition.wait(lock, [&] { return word.load() != seen; });
+    wakeCondition.wait(lock, [&] { return wakeWord.load() != seen; });
 }
-
-// One condition variable serves both words: every sleeper wakes and looks.
-static void wake_word(std::atomic<int>&, int)
-{
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wakeCondition.notify_all();
-}
-#endif
 
 static void wake_sleepers(int count)
 {
-    wake_word(wakeWord, count);
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    for (int i = 0; i < count; i++) {
+        wakeCondition.notify_one();
+    }
 }
+#endif
 
 // Tells sleepers to look again (a job, a wake-up or the stop) and wakes
 // count of them, if any sleeps.
@@ -199,7 +175,7 @@ static void sleep_for_job(unsigned seen)
     sleepingWorkers.fetch_add(1);
     const int word = wakeWord.load();
     if (jobStamp.load() == seen && !stopping.load()) {
-        wait_word(wakeWord, word);
+        wait_word(word);
     }
     sleepingWorkers.fetch_sub(1);
     if (sleepingWorkers.load() > 0) {
@@ -326,21 +302,6 @@ bool chunk_finished(int chunk)
     return chunkStamps[chunk].load(std::memory_order_acquire) == jobStamp.load();
 }
 
-// Spins a bounded while for chunk, then sleeps until a worker marks a chunk
-// done.
-static void await_chunk(int chunk)
-{
-    if (spin_until([chunk] { return chunk_finished(chunk); })) {
-        return;
-    }
-    const int word = doneWord.load();
-    driverSleeps.store(true);
-    if (chunkStamps[chunk].load() != jobStamp.load()) {
-        wait_word(doneWord, word);
-    }
-    driverSleeps.store(false);
-}
-
 void wait_chunk(int chunk)
 {
     const unsigned stamp = jobStamp.load();
@@ -353,7 +314,7 @@ void wait_chunk(int chunk)
             job.function.load()(job.context.load(), k, 0);
             chunkStamps[k].store(stamp, std::memory_order_release);
         } else {
-            await_chunk(chunk);
+            spin_pause();
         }
     }
 }

@@ -15,8 +15,7 @@
 // one job at a time: every chunk of a job is waited for before the next
 // start_chunks. Workers are started when a job first needs them and then
 // kept; they sleep between jobs (after a short spin) and are stopped and
-// joined at process exit. Waiting in wait_chunk, the caller too sleeps after
-// a short spin.
+// joined at process exit.
 #ifndef PAINTER_FRAME_WORKERS_H
 #define PAINTER_FRAME_WORKERS_H
 

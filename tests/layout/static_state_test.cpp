@@ -38,8 +38,6 @@ const Allowed allowed[] = {
     {"stopping", "the worker pool"},
     {"chunkStamps", "the worker pool"},
     {"taken", "the worker pool: which thread drives it"},
-    {"doneWord", "the worker pool: the driving thread's sleep"},
-    {"driverSleeps", "the worker pool: the driving thread's sleep"},
     {"wakeMutex", "the worker pool, where there is no futex"},
     {"wakeCondition", "the worker pool, where there is no futex"},
     // The process's disposition of SIGXFSZ while its atomic files are open.

@@ -26,6 +26,7 @@ static const char defaultField[] = "Four Circles";
 static const char defaultTrajectories[] = "500";
 static const char defaultSize[] = "800";
 static const char defaultSeed[] = "1";
+static const char defaultThreads[] = "1";
 static const unsigned long long maxSeed = 4294967295ull;  // the state is a 32-bit word
 static const int maxPictureSide = 1000000;                // pixels, before the driver's own limit
 
@@ -40,6 +41,7 @@ struct OptionText {
     std::string trajectories = defaultTrajectories;
     std::string size = defaultSize;
     std::string seed = defaultSeed;
+    std::string threads = defaultThreads;
     std::string output;
     std::string format;
     bool outputGiven = false;
@@ -212,6 +214,12 @@ static bool check_options(const OptionText& text, RenderOptions* options)
         return false;
     }
     options->seed = static_cast<unsigned int>(number);
+    if (!parse_whole(text.threads.c_str(), maxRenderThreads, &number) || number == 0) {
+        usage_error("--threads: \"%s\" is not a whole number from 1 to %d", escaped(text.threads).c_str(),
+                    maxRenderThreads);
+        return false;
+    }
+    options->threads = static_cast<int>(number);
     if (!text.outputGiven) {
         default_output(options->field, options->outputPath);
     } else if (text.output.size() < static_cast<size_t>(maxOutputPath)) {
@@ -255,6 +263,12 @@ static void add_options(CLI::App& app, OptionText& text)
     app.add_option("--seed", text.seed, "initial state of the random source; 1 draws the window's sequence")
         ->type_name("N")
         ->default_str(defaultSeed);
+    app.add_option("--threads", text.threads,
+                   "accepted, 1 to " + std::to_string(maxRenderThreads) + ", for one command line with "
+                   "painter-render; the trajectories are traced and drawn on one thread, so N changes nothing "
+                   "(a --video's encoder keeps its own threads)")
+        ->type_name("N")
+        ->default_str(defaultThreads);
     app.add_option("-o", text.output,
                    "output file, .png, .ppm or .svg; named after the field by default (curve.png with --curve); - "
                    "for standard output")

@@ -14,7 +14,10 @@
 // painter-render's checks and messages (check_video_options,
 // common/video_file.h). The size limit of the driver is known only once a
 // context is open, so it is checked apart, by check_size_limit, with the
-// same kind of message.
+// same kind of message. The trajectories are traced and drawn on one
+// thread: --threads N is checked as painter-render checks it and accepted,
+// so that one command line serves both renderers, and changes nothing (a
+// video's encoder keeps its own threads, as in painter-render).
 #ifndef FLOWSKETCH_RENDER_OPTIONS_H
 #define FLOWSKETCH_RENDER_OPTIONS_H
 
@@ -27,6 +30,7 @@ const int maxOutputPath = 4096;  // bytes of the output name, its zero included
 const int defaultVideoEvery = 5; // 500 trajectories in 100 video frames, 3.3 s at 30 fps
 const int usageStatus = 2;       // exit status of a bad option
 const int parsedOptions = -1;    // parse_render_options: go on and render
+const int maxRenderThreads = 16;  // --threads takes 1 to this, as painter-render's does
 
 struct RenderOptions {
     int field;                        // FlowFieldId, 0..8, or curveField with --curve
@@ -41,6 +45,7 @@ struct RenderOptions {
     int videoEvery;                   // a video frame every N traced trajectories
     int fps;                          // the video's frames a second
     bool quiet;                       // no summary line on stdout (none with -o - either)
+    int threads;                      // --threads, 1..maxRenderThreads: checked, nothing to spread
 };
 
 // Fills options from argv. Returns parsedOptions when the program goes on,

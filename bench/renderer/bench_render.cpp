@@ -6,8 +6,10 @@
 // frame drew, from its own batch: one draw call of them, and the same
 // triangles one vertex call at a time as GL_POLYGONs (the frame step's
 // immediate-mode reference). Counters: frame_over_arrays,
-// frame_over_immediate. Each timed piece ends with glFinish. Style 1 is
-// ribbon, 0 paint.
+// frame_over_immediate. Each timed piece starts from a cleared framebuffer
+// (outside the timing): a bare emission drawn over the frame's own
+// triangles would fail the depth test everywhere and blend nothing. Each
+// ends with glFinish. Style 1 is ribbon, 0 paint.
 //
 // SceneFileFrame/style: one painting frame of two sessions of 4000 brushes
 // at 800 x 800, taken in turn in the same iterations: the sphere of radius
@@ -119,9 +121,15 @@ bool start_render(int style, int size)
     return session != nullptr;
 }
 
+void clear_framebuffer()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+}
 
 double bare_arrays()
 {
+    clear_framebuffer();
     const Clock::time_point start = Clock::now();
     emit_bare_arrays(session->frame.batch, session->view, session->painting.params.style,
                      session->painting.params.brushCount);
@@ -131,6 +139,7 @@ double bare_arrays()
 
 double bare_immediate()
 {
+    clear_framebuffer();
     const Clock::time_point start = Clock::now();
     emit_bare_immediate(session->frame.batch, session->view, session->painting.params.style,
                         session->painting.params.brushCount);
@@ -150,6 +159,7 @@ void BM_RenderFrame(benchmark::State& state)
     double arraysTime = 0.0;
     double immediateTime = 0.0;
     for (auto _ : state) {
+        clear_framebuffer();
         const Clock::time_point start = Clock::now();
         session_display(*session);
         glFinish();

@@ -57,7 +57,7 @@ void frame_step(Painting& painting, FrameState& frame, const ViewParams& view);
 
 // Threads the update and shading stages use, the calling thread included:
 // 1 runs them in the calling thread. Default: the hardware's threads, at
-// most 8. A property of the process's worker pool (workers.h), shared by
+// most defaultThreadCap (workers.h). A property of the process's worker pool (workers.h), shared by
 // every painting.
 void set_frame_threads(int threads);
 int frame_threads();

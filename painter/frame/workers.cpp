@@ -1,12 +1,18 @@
 // The worker pool; see workers.h.
 //
-// A worker that finishes a job spins for a short while watching for the next
-// one, then sleeps on wakeWord. Waking a sleeping thread is slow (on a
-// virtual machine every wake-up is an interrupt to another processor), so the
-// driving thread wakes only one sleeper and every woken worker wakes two
-// more: the cost to the driving thread stays that of one wake-up. On Linux
-// the sleep is a futex on wakeWord, so the driving thread never waits for a
-// lock; elsewhere a mutex and condition variable stand in.
+// A worker that finishes a job spins only briefly (spinTime) watching for
+// the next one, and no longer once the clock shows it was preempted while
+// spinning: on a busy machine a spinning worker takes a processor from the
+// threads that have the work. Then it sleeps on wakeWord. The driving
+// thread, waiting for a chunk that a worker still runs, spins: it is the
+// one that emits, and once asleep it would have to wait for a processor
+// again (on a busy machine that made the frames a third slower). Waking a
+// sleeping thread is slow (on a virtual machine every wake-up is an
+// interrupt to another processor), so the driving thread wakes only one
+// sleeper and every woken worker wakes two more: the cost to the driving
+// thread stays that of one wake-up. On Linux the sleep is a futex on
+// wakeWord, so the driving thread never waits for a lock; elsewhere a mutex
+// and condition variable stand in.
 #include "painter/frame/workers.h"
 
 #include <atomic>
@@ -23,7 +29,8 @@
 #define VP_FUTEX 1
 #endif
 
-static const std::chrono::microseconds spinTime(200);  // before a worker sleeps
+static const std::chrono::microseconds spinTime(50);  // a spin before sleeping, at most
+static const std::chrono::microseconds busyGap(50);   // between two looks: the thread was preempted
 static const int spinChecks = 64;  // pause instructions between looks at the clock
 static const int stampShift = 32;  // claims: job stamp above, next chunk below
 
@@ -93,10 +100,14 @@ static void run_chunks(unsigned stamp, int lane)
     }
 }
 
-// Spins until a job newer than seen is published or spinTime has passed.
+// Spins until a job newer than seen is published: false once spinTime has
+// passed, or at once when the clock shows that the thread lost its
+// processor between two looks (the machine is busy).
 static bool spin_for_job(unsigned seen)
 {
-    const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + spinTime;
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point last = Clock::now();
+    const Clock::time_point end = last + spinTime;
     for (;;) {
         for (int i = 0; i < spinChecks; i++) {
             if (jobStamp.load(std::memory_order_acquire) != seen || stopping.load()) {
@@ -104,9 +115,11 @@ static bool spin_for_job(unsigned seen)
             }
             spin_pause();
         }
-        if (std::chrono::steady_clock::now() >= end) {
+        const Clock::time_point now = Clock::now();
+        if (now >= end || now - last > busyGap) {
             return false;
         }
+        last = now;
     }
 }
 

@@ -14,12 +14,13 @@
 // drives it, the one that took it (take_workers) and has not given it back,
 // one job at a time: every chunk of a job is waited for before the next
 // start_chunks. Workers are started when a job first needs them and then
-// kept; they sleep between jobs and are stopped and joined at process exit.
+// kept; they sleep between jobs (after a short spin) and are stopped and
+// joined at process exit.
 #ifndef PAINTER_FRAME_WORKERS_H
 #define PAINTER_FRAME_WORKERS_H
 
 const int maxWorkerThreads = 16;  // threads in all, the calling thread included
-const int defaultThreadCap = 8;  // the default never uses more
+const int defaultThreadCap = 4;  // the default never uses more: more add CPU time, not speed
 const int maxChunks = 1024;       // chunks of one job
 
 // A chunk runs on a lane: 0 in the thread that drives the pool, 1 ..

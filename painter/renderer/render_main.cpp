@@ -15,6 +15,7 @@
 #include "common/text_escape.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
+#include "painter/frame/frame_step.h"  // set_frame_threads
 #include "painter/render/framing.h"
 #include "painter/render/view.h"
 #include "painter/renderer/print_scene.h"
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
     case renderRun:
         break;
     }
+    set_frame_threads(options.threads);
     if (options.printSceneId != 0) {
         return print_builtin_scene(options.printSceneId, stdout, program);
     }

@@ -14,6 +14,7 @@
 #include "common/video_file.h"
 #include "common/text_escape.h"
 #include "painter/brush/brush.h"
+#include "painter/frame/workers.h"
 #include "painter/scenes/scenes.h"
 #include "painter/render/view.h"
 #include "painter/session/commands.h"
@@ -254,6 +255,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     std::vector<std::string> sets;
     std::vector<std::string> turn;
     std::string zoom = "1";
+    std::string threads = std::to_string(default_worker_threads());
     std::string background;
     bool surfaceOnly = false;
     bool fit = false;
@@ -361,6 +363,14 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
                                      std::to_string(maxGifFps) + ")")
         ->type_name("N")
         ->check(whole_number(1, maxVideoFps))
+        ->capture_default_str();
+    app.add_option("--threads", threads,
+                   "Threads that advance and shade the brushes, the drawing thread included, 1 "
+                   "to " + std::to_string(maxWorkerThreads) + "; the default is the processor's "
+                   "threads, at most " + std::to_string(defaultThreadCap) + ". The picture is the "
+                   "same for any N")
+        ->type_name("N")
+        ->check(whole_number(1, maxWorkerThreads))
         ->capture_default_str();
     app.add_flag("--diagnostics", diagnostics,
                  "Print the numeric diagnostic lines on standard output, as the window does");
@@ -488,6 +498,8 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     parse_whole(seed, 0, 4294967295L, number);
     options.seed = static_cast<unsigned int>(number);
     parse_whole(every, 0, maxFrames, options.every);
+    parse_whole(threads, 1, maxWorkerThreads, number);
+    options.threads = static_cast<int>(number);
     if (app.count("--output") == 0) {
         output = options.sceneFile[0] != '\0' ? scene_file_output(sceneFile, options.style)
                                                : default_output(options.sceneId, options.style);

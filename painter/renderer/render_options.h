@@ -61,6 +61,7 @@ struct RenderOptions {
     bool sizeGiven;                   // --size was given
     bool diagnostics;                 // print the numeric diagnostic lines
     bool quiet;                       // no progress bar
+    int threads;                      // --threads: 1 .. maxWorkerThreads, the frames' threads
     int printSceneId;                 // 0, or a catalogue scene to write as a scene file
 };
 

@@ -61,6 +61,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
     const char* noSize = "--size: \"%s\" is not N or WxH with sides from 1 to 1000000 pixels";
     const char* noSeed = "--seed: \"%s\" is not a whole number from 0 to 4294967295";
     const char* noFormat = "-o: \"%s\" does not end in .png, .ppm or .svg";
+    const char* noThreads = "--threads: \"%s\" is not a whole number from 1 to 16";
     struct Row {
         const char* option;
         const char* value;
@@ -87,6 +88,11 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         {"--seed", "-1", noSeed},
         {"--seed", "4294967296", noSeed},   // the state is 32 bits
         {"--seed", "1.5", noSeed},
+        {"--threads", "0", noThreads},
+        {"--threads", "17", noThreads},     // painter-render's limit
+        {"--threads", "-1", noThreads},
+        {"--threads", "2.0", noThreads},
+        {"--threads", "", noThreads},
         {"-o", "picture.jpg", noFormat},
         {"-o", "png", noFormat},
         {"-o", "", noFormat},
@@ -122,6 +128,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
     cases.push_back({{"--seed", "\x01"}, "--seed: \"\\x01\" is not a whole number from 0 to 4294967295"});
     cases.push_back({{"--bogus\r"}, "unknown option \"--bogus\\r\""});
     cases.push_back({{"--size", "64", "--trajectories"}, "--trajectories: 1 required N missing"});
+    cases.push_back({{"--threads"}, "--threads: 1 required N missing"});
 
     // The video options, with painter-render's checks and messages.
     const std::string noVideo = "does not end in .mp4, .webm or .gif";
@@ -181,6 +188,8 @@ TEST_F(RenderTest, HelpListsEveryOptionWithItsDefault)
         "--trajectories N=500",
         "--size N|WxH=800",
         "--seed N=1",
+        "--threads N=1",
+        "traced and drawn on one thread, so N changes nothing",
         "-o FILE=four-circles.png",
         "- for standard output",
         "--format png|ppm|svg",
@@ -378,6 +387,30 @@ TEST_F(RenderTest, PngAndPpmHoldTheSamePixels)
     EXPECT_GT(background, width * height / 2);
     EXPECT_GT(line, 500);
     EXPECT_GT(marker, 40);  // markers are under a pixel across at this size
+}
+
+// --threads is accepted for one command line with painter-render; the
+// sketch is drawn on one thread, so every N gives the same bytes.
+TEST_F(RenderTest, AnyThreadCountDrawsTheSameBytes)
+{
+    const std::vector<std::string> threads[] = {{"--threads", "1"}, {}, {"--threads", "7"}};
+    for (const char* file : {"t.png", "t.svg"}) {
+        std::string first;
+        for (const std::vector<std::string>& t : threads) {
+            std::vector<std::string> args = {"--field", "Square", "--trajectories", "60", "--size", "96", "--quiet",
+                                              "-o", file};
+            args.insert(args.end(), t.begin(), t.end());
+            const ProgramRun run = render(args, inDir);
+            ASSERT_EQ(run.status, 0) << joined_args(args) << ": " << run.err;
+            const std::string bytes = read_file(dir + "/" + file);
+            ASSERT_GT(bytes.size(), 100u);
+            if (first.empty()) {
+                first = bytes;
+            } else {
+                EXPECT_TRUE(bytes == first) << joined_args(args) << " draws other bytes";
+            }
+        }
+    }
 }
 
 // The attribute's value, "" when missing.

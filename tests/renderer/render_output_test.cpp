@@ -102,6 +102,42 @@ TEST_F(RenderOutputTest, PngAndPpmHoldTheSamePixelsAndThePngReplaysItsOwnRecipe)
     }
 }
 
+// The brushes are advanced and shaded in chunks spread over the threads:
+// one thread, the default and an odd count paint the same bytes (the
+// recipe inside the PNG included, which does not name the threads).
+TEST_F(RenderOutputTest, AnyThreadCountPaintsTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"face paint", {"--scene", "Face", "--style", "paint", "--brushes", "300"}},
+        {"sphere ribbon", {"--scene", "Sphere", "--brushes", "300"}},
+        {"cowboy paint, a short last chunk", {"--scene", "Cowboy", "--style", "paint", "--brushes", "41"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> base = c.args;
+        base.insert(base.end(), {"--frames", "40", "--size", "128x96"});
+        const std::vector<std::string> threads[] = {{"--threads", "1"}, {}, {"--threads", "7"}};
+        std::string first;
+        for (const std::vector<std::string>& t : threads) {
+            std::vector<std::string> args = base;
+            args.insert(args.end(), t.begin(), t.end());
+            args.insert(args.end(), {"-o", "t.png"});
+            render_ok(args);
+            const std::string bytes = read_file(path("t.png"));
+            if (first.empty()) {
+                first = bytes;
+                EXPECT_GT(painted_pixels(load_png_picture(path("t.png"))), 128 * 96 / 50);
+            } else {
+                EXPECT_TRUE(bytes == first) << joined_args(args) << " paints other bytes";
+            }
+        }
+    }
+}
+
 TEST_F(RenderOutputTest, APngFromARecipeFileCarriesTheRecipeAsItWasReplayed)
 {
     // Comments, blank lines, odd spacing and case: the PNG carries the

@@ -5,9 +5,11 @@
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER, the
 // renderer that replays the saved recipe.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import { launch_browser, mean_difference, read_png, render_recipe, serve_site } from './harness.mjs';
@@ -167,6 +169,7 @@ test('Save Image downloads normalized.png with its recipe; painter-render replay
   assert.equal(download.suggestedFilename(), 'normalized.png');
   const pngPath = join(work, 'normalized.png');
   await download.saveAs(pngPath);
+  execFileSync('pngcheck', ['-q', pngPath], { stdio: 'pipe' });  // throws on a bad PNG
   saved = read_png(readFileSync(pngPath));
   assert.equal(mean_difference(saved, shown), 0, 'the download is the canvas at the pause');
   const recipe = saved.texts['painter-recipe'];
@@ -180,6 +183,18 @@ test('Save Image downloads normalized.png with its recipe; painter-render replay
   assert.ok(difference < 1.5, `mean difference to painter-render ${difference}`);
   saved.path = pngPath;
   saved.frame = (await read_status(page)).frame;
+});
+
+test('the page reads and writes PNG files through libspng, as the native programs do', () => {
+  // No stand-in for the library, and no PNG code of the page's own: its
+  // script never builds or checks a chunk, and the program carries
+  // libspng's own messages.
+  const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'painter', 'web');
+  assert.ok(!existsSync(join(sourceDir, 'spng_stand_in.cpp')));
+  const script = readFileSync(join(siteDir, 'painter.js'), 'latin1');
+  assert.doesNotMatch(script, /crc32|crc_table|IHDR|IDAT|IEND|'tEXt'|"tEXt"|deflate|inflate/);
+  const program = readFileSync(join(siteDir, 'painter_web.wasm'), 'latin1');
+  assert.ok(program.includes('invalid chunk checksum'), 'libspng is linked into the program');
 });
 
 test('Open recipe: bad files are refused with their reason', async () => {

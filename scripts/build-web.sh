@@ -13,7 +13,8 @@
 # the versions of the installed libspng0, zlib1g and libmuparser-dev, are
 # fetched with apt-get source into the build folder's sources/ (never into
 # the repository), once; muParser is built from its source into deps/. With no deb-src entry for the system's suite,
-# root adds one (/etc/apt/sources.list.d/painter-deb-src.sources). Two
+# root adds one (/etc/apt/sources.list.d/painter-deb-src.sources); anyone
+# else is shown the exact commands to run as root. Two
 # builds of one folder at once (test runs side by side) take turns.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,14 +33,19 @@ fail() {
 
 # A deb-src entry for the suite the system runs, beside its deb entry.
 add_source_entry() {
-    local suite uri
+    local suite uri entry
     suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
     uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
           awk -v suite="$suite" '$1 == suite { print $2; exit }')
     [ -n "$uri" ] || fail "no deb entry for the suite \"$suite\" to take a deb-src entry from"
-    [ "$(id -u)" -eq 0 ] || fail "no deb-src entry for \"$suite\": run this once as root to add one to $srcList"
-    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
-        "$uri" "$suite" /usr/share/keyrings/debian-archive-keyring.gpg >"$srcList"
+    entry=$(printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+        "$uri" "$suite" /usr/share/keyrings/debian-archive-keyring.gpg)
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "build-web.sh: no deb-src entry for \"$suite\". Run as root:" >&2
+        printf "printf '%s\\\\n' > %s && apt-get update\n" "${entry//$'\n'/\\n}" "$srcList" >&2
+        exit 1
+    fi
+    printf '%s\n' "$entry" >"$srcList"
     apt-get update -q >/dev/null || fail "apt-get update failed after adding $srcList"
 }
 

@@ -7,15 +7,14 @@
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch_browser, mean_difference, read_png, render_recipe, serve_site } from './harness.mjs';
+import { mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
-  canvas_picture, choose, count_pixels, is_background, next_frame, open_page, paint_until, read_status,
-  watch_console,
+  canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
+  open_page, paint_until, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -33,19 +32,11 @@ let work;
 
 before(async () => {
   assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
-  work = mkdtempSync(join(tmpdir(), 'painter-controls-'));
-  site = await serve_site(siteDir);
-  browser = await launch_browser();
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1300, height: 960 } });
-  page = await context.newPage();
-  problems = watch_console(page);
+  ({ site, browser, page, problems, work } =
+    await open_browser_page(siteDir, 'painter-controls-', { width: 1300, height: 960 }));
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => close_browser_page({ site, browser, work }));
 
 function recipe() {
   return page.evaluate(() => window.painter.recipe());

@@ -7,15 +7,15 @@
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { launch_browser, mean_difference, read_png, render_recipe, serve_site } from './harness.mjs';
+import { mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
-  canvas_picture, choose, count_pixels, is_background, next_frame, open_page, read_status, watch_console,
+  canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
+  open_page, read_status,
 } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -38,19 +38,11 @@ let work;
 
 before(async () => {
   assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
-  work = mkdtempSync(join(tmpdir(), 'painter-editor-'));
-  site = await serve_site(siteDir);
-  browser = await launch_browser();
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1300, height: 1000 } });
-  page = await context.newPage();
-  problems = watch_console(page);
+  ({ site, browser, page, problems, work } =
+    await open_browser_page(siteDir, 'painter-editor-', { width: 1300, height: 1000 }));
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => close_browser_page({ site, browser, work }));
 
 function scene_text() {
   return page.inputValue('#scene-text');

@@ -9,13 +9,12 @@
 // VP_FLOWSKETCH_RENDER, the native programs.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch_browser, mean_difference, read_png, serve_site } from './harness.mjs';
-import { watch_console } from './page.mjs';
+import { mean_difference, read_png } from './harness.mjs';
+import { close_browser_page, open_browser_page } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const flowsketch = process.env.VP_FLOWSKETCH;
@@ -43,20 +42,12 @@ let work;
 before(async () => {
   assert.ok(siteDir && flowsketch && flowsketchRender,
             'VP_WEB_SITE, VP_FLOWSKETCH and VP_FLOWSKETCH_RENDER must be set');
-  work = mkdtempSync(join(tmpdir(), 'flow-page-'));
-  site = await serve_site(siteDir);
-  browser = await launch_browser();
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 960 } });
-  page = await context.newPage();
-  problems = watch_console(page);
+  ({ site, browser, page, problems, work } =
+    await open_browser_page(siteDir, 'flow-page-', { width: 1200, height: 960 }));
   await open_flow(site.url + 'flow.html');
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => close_browser_page({ site, browser, work }));
 
 async function open_flow(url) {
   await page.goto(url);

@@ -1,6 +1,10 @@
 // Driving painter's page the way a person does, for the browser tests: the
 // menu by its labels, the status line, the picture on the canvas.
-import { read_png } from './harness.mjs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { launch_browser, read_png, serve_site } from './harness.mjs';
 
 // The background (0.5, 0.4, 0.3) as the canvas stores it, each channel
 // times 255 truncated.
@@ -95,4 +99,25 @@ export function watch_console(page) {
     }
   });
   return problems;
+}
+
+// One test file's browser: the site folder served, headless Chromium with
+// one page of the given viewport (downloads accepted) whose console is
+// watched, and a scratch folder named from prefix. The page is not opened:
+// each file opens the page it drives. close_browser_page undoes it all.
+export async function open_browser_page(siteDir, prefix, viewport) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  const site = await serve_site(siteDir);
+  const browser = await launch_browser();
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  const page = await context.newPage();
+  return { site, browser, page, problems: watch_console(page), work };
+}
+
+export async function close_browser_page({ site, browser, work }) {
+  await browser?.close();
+  await site?.close();
+  if (work) {
+    rmSync(work, { recursive: true, force: true });
+  }
 }

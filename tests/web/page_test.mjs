@@ -6,16 +6,15 @@
 // renderer that replays the saved recipe.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
-import { launch_browser, mean_difference, read_png, render_recipe, serve_site } from './harness.mjs';
+import { mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
-  canvas_picture, choose, count_pixels, is_background, is_cleared_background, open_page, overlay_texts, paint_until,
-  pausePrompt, read_status, watch_console,
+  canvas_picture, choose, close_browser_page, count_pixels, is_background, is_cleared_background,
+  open_browser_page, open_page, overlay_texts, paint_until, pausePrompt, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -60,20 +59,12 @@ let saved;  // the Save Image test's picture, for Open recipe
 
 before(async () => {
   assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
-  work = mkdtempSync(join(tmpdir(), 'painter-page-'));
-  site = await serve_site(siteDir);
-  browser = await launch_browser();
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 960 } });
-  page = await context.newPage();
-  problems = watch_console(page);
+  ({ site, browser, page, problems, work } =
+    await open_browser_page(siteDir, 'painter-page-', { width: 1000, height: 960 }));
   await open_page(page, site.url);
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => close_browser_page({ site, browser, work }));
 
 test('starts paused on the background with the prompt over it', async () => {
   assert.deepEqual(await overlay_texts(page), [pausePrompt]);

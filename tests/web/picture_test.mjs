@@ -7,13 +7,14 @@
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch_browser, mean_difference, render_recipe, serve_site } from './harness.mjs';
-import { canvas_picture, choose, open_page, read_status, watch_console } from './page.mjs';
+import { mean_difference, render_recipe } from './harness.mjs';
+import {
+  canvas_picture, choose, close_browser_page, open_browser_page, open_page, read_status,
+} from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const painterRender = process.env.VP_PAINTER_RENDER;
@@ -46,19 +47,12 @@ function diagnostic_lines(recipePath) {
 
 before(async () => {
   assert.ok(siteDir && painterRender, 'VP_WEB_SITE and VP_PAINTER_RENDER must be set');
-  work = mkdtempSync(join(tmpdir(), 'painter-picture-'));
-  site = await serve_site(siteDir);
-  browser = await launch_browser();
-  page = await browser.newPage({ viewport: { width: 1000, height: 960 } });
-  problems = watch_console(page);
+  ({ site, browser, page, problems, work } =
+    await open_browser_page(siteDir, 'painter-picture-', { width: 1000, height: 960 }));
   await open_page(page, site.url);
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => close_browser_page({ site, browser, work }));
 
 for (const style of ['Ribbon', 'Paint']) {
   test(`${frames} frames of Face in ${style} style: the page's canvas is painter-render's picture`, async t => {

@@ -22,10 +22,7 @@ static const int maxPngSide = 16384;                 // pixels, either side, on 
 static const size_t maxPngChunkBytes = 1 << 20;      // chunks other than pixels, together
 static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-static bool fail(FileError* error, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-
-static bool fail(FileError* error, const char* format, ...)
+bool file_error(FileError* error, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -36,7 +33,7 @@ static bool fail(FileError* error, const char* format, ...)
 
 static bool fail_errno(FileError* error, int code)
 {
-    return fail(error, "%s", strerror(code != 0 ? code : EIO));
+    return file_error(error, "%s", strerror(code != 0 ? code : EIO));
 }
 
 // ---------------------------------------------------------------- atomic writer
@@ -171,7 +168,7 @@ static int create_listed_temporary(AtomicFile* out, FileError* error)
 {
     out->listed = reserve_slot();
     if (out->listed < 0) {
-        fail(error, "more than %d files written at once", maxAtomicFiles);
+        file_error(error, "more than %d files written at once", maxAtomicFiles);
         return -1;
     }
     sigset_t held;
@@ -216,7 +213,7 @@ static bool open_in_place(const char* path, bool fifo, AtomicFile* out, FileErro
 {
     const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return fifo && errno == ENXIO ? fail(error, "FIFO has no reader") : fail_errno(error, errno);
+        return fifo && errno == ENXIO ? file_error(error, "FIFO has no reader") : fail_errno(error, errno);
     }
     struct stat st;
     const int flags = fcntl(fd, F_GETFL);
@@ -229,7 +226,7 @@ static bool open_in_place(const char* path, bool fifo, AtomicFile* out, FileErro
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         fclose(out->file);  // the name was replaced since it was looked at
         out->file = nullptr;
-        return fail(error, "the name was replaced while it was opened");
+        return file_error(error, "the name was replaced while it was opened");
     }
     return true;
 }
@@ -257,7 +254,7 @@ static FinalName look_at_final_name(const char* path, bool* fifo, FileError* err
         return refusedName;
     }
     if (S_ISSOCK(st.st_mode)) {
-        fail(error, "Is a socket");
+        file_error(error, "Is a socket");
         return refusedName;
     }
     return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || *fifo ? inPlaceName : replacedName;
@@ -381,7 +378,7 @@ static bool check_image(const RgbImage& image, FileError* error)
 {
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
         (image.channels != 3 && image.channels != 4)) {
-        return fail(error, "no picture to write (%d x %d)", image.width, image.height);
+        return file_error(error, "no picture to write (%d x %d)", image.width, image.height);
     }
     return true;
 }
@@ -405,7 +402,7 @@ bool write_ppm_stream(FILE* file, const RgbImage& image, FileError* error)
         return false;
     }
     if (image.channels != 3) {
-        return fail(error, "a PPM file has no alpha");
+        return file_error(error, "a PPM file has no alpha");
     }
     char header[64];
     int length = snprintf(header, sizeof header, "P6 %d %d\n255\n", image.width, image.height);
@@ -454,7 +451,7 @@ static bool bytes_writer(FILE* file, void* context, FileError* error)
 
 static bool spng_fail(FileError* error, int code)
 {
-    return fail(error, "%s", spng_strerror(code));
+    return file_error(error, "%s", spng_strerror(code));
 }
 
 // Encodes image (and the text chunk, when textKey is set) into ctx's buffer.
@@ -476,7 +473,7 @@ static bool encode_png(spng_ctx* ctx, const RgbImage& image, const char* textKey
         spng_text chunk;
         memset(&chunk, 0, sizeof chunk);
         if (text == nullptr || text[0] == '\0') {
-            return fail(error, "empty %s text chunk", textKey);
+            return file_error(error, "empty %s text chunk", textKey);
         }
         if (strlen(textKey) >= sizeof chunk.keyword) {
             return spng_fail(error, SPNG_ETEXT_KEYWORD);
@@ -620,18 +617,18 @@ static bool png_read_fail(const PngSource& source, int code, FileError* error)
     }
     if (source.bytesRead < sizeof pngSignature ||
         memcmp(source.head, pngSignature, sizeof pngSignature) != 0) {
-        return fail(error, "not a PNG file");
+        return file_error(error, "not a PNG file");
     }
     if (code == SPNG_IO_EOF) {
-        return fail(error, "damaged PNG: file ends early");
+        return file_error(error, "damaged PNG: file ends early");
     }
     if (code == SPNG_EUSER_WIDTH || code == SPNG_EUSER_HEIGHT) {
-        return fail(error, "picture larger than %d x %d", maxPngSide, maxPngSide);
+        return file_error(error, "picture larger than %d x %d", maxPngSide, maxPngSide);
     }
     if (code == SPNG_ECHUNK_LIMITS) {
-        return fail(error, "PNG chunks over the limit of %zu bytes", maxPngChunkBytes);
+        return file_error(error, "PNG chunks over the limit of %zu bytes", maxPngChunkBytes);
     }
-    return fail(error, "damaged PNG: %s", spng_strerror(code));
+    return file_error(error, "damaged PNG: %s", spng_strerror(code));
 }
 
 static void close_source(PngSource* source)
@@ -690,7 +687,7 @@ static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, c
     uint32_t count = 0;
     int code = spng_get_text(ctx, nullptr, &count);
     if (code == SPNG_ECHUNKAVAIL) {
-        return fail(error, "no %s text chunk", key);
+        return file_error(error, "no %s text chunk", key);
     }
     if (code != 0) {
         return png_read_fail(source, code, error);
@@ -709,9 +706,9 @@ static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, c
             i++;
         }
         if (i == count) {
-            fail(error, "no %s text chunk", key);
+            file_error(error, "no %s text chunk", key);
         } else if (chunks[i].length >= capacity) {
-            fail(error, "%s text too long (%zu bytes, at most %zu)", key, chunks[i].length,
+            file_error(error, "%s text too long (%zu bytes, at most %zu)", key, chunks[i].length,
                  capacity > 0 ? capacity - 1 : 0);
         } else {
             memcpy(text, chunks[i].text, chunks[i].length);

@@ -68,6 +68,10 @@ struct FileError {
     char reason[256];
 };
 
+// Writes the reason into error, printf-style, and returns false, for a
+// failing call to return at once.
+bool file_error(FileError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 const int maxAtomicFiles = 16;  // files written at the same time, in the whole process
 
 // A file being written atomically, for a writer that writes it piece by

@@ -23,7 +23,6 @@ extern "C" {
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -89,17 +88,6 @@ struct VideoWriter {
 
 // ---------------------------------------------------------------- messages
 
-static bool fail(FileError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-static bool fail(FileError* error, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vsnprintf(error->reason, sizeof error->reason, format, args);
-    va_end(args);
-    return false;
-}
-
 // FFmpeg's message for code (av_err2str's text; the macro is C only).
 static const char* av_message(int code, char* text, size_t size)
 {
@@ -113,7 +101,7 @@ static const char* av_message(int code, char* text, size_t size)
 static bool fail_step(FileError* error, const char* step, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE];
-    return fail(error, "%s: %s", step, av_message(code, text, sizeof text));
+    return file_error(error, "%s: %s", step, av_message(code, text, sizeof text));
 }
 
 // A failed write of the file: FFmpeg's message alone, which is the
@@ -121,7 +109,7 @@ static bool fail_step(FileError* error, const char* step, int code)
 static bool fail_write(FileError* error, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE];
-    return fail(error, "%s", av_message(code, text, sizeof text));
+    return file_error(error, "%s", av_message(code, text, sizeof text));
 }
 
 // ---------------------------------------------------------------- formats
@@ -284,7 +272,7 @@ static bool open_encoder(VideoWriter* w, const AVCodec* codec, FileError* error)
     if (code < 0) {
         fail_step(error, step, code);
     } else if (unused != nullptr) {
-        fail(error, "%s: no option %s", step, unused->key);
+        file_error(error, "%s: no option %s", step, unused->key);
     }
     av_dict_free(&options);
     return ok;
@@ -294,7 +282,7 @@ static bool make_encoder(VideoWriter* w, int fps, FileError* error)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(w->format->encoder);
     if (codec == nullptr) {
-        return fail(error, "no %s encoder (%s) in this FFmpeg", w->format->label,
+        return file_error(error, "no %s encoder (%s) in this FFmpeg", w->format->label,
                     w->format->encoder);
     }
     w->encoder = avcodec_alloc_context3(codec);
@@ -357,12 +345,12 @@ static bool make_scaler(VideoWriter* w, FileError* error)
                                c->pix_fmt, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
                                nullptr);
     if (w->scaler == nullptr) {
-        return fail(error, "cannot convert RGB to 4:2:0");
+        return file_error(error, "cannot convert RGB to 4:2:0");
     }
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     const int unit = 1 << 16;  // brightness 0, contrast and saturation 1, in 16.16
     if (sws_setColorspaceDetails(w->scaler, bt709, 1, bt709, 0, 0, unit, unit) < 0) {
-        return fail(error, "cannot convert RGB to BT.709 4:2:0");
+        return file_error(error, "cannot convert RGB to BT.709 4:2:0");
     }
     return true;
 }
@@ -480,7 +468,7 @@ static void copy_picture(AVFrame* rgb, const RgbImage& picture)
 bool add_video_frame(VideoWriter* w, const RgbImage& picture, FileError* error)
 {
     if (picture.pixels == nullptr || picture.width != w->width || picture.height != w->height) {
-        return fail(error, "picture is %dx%d, the video's pictures are %dx%d", picture.width,
+        return file_error(error, "picture is %dx%d, the video's pictures are %dx%d", picture.width,
                     picture.height, w->width, w->height);
     }
     int code = av_frame_make_writable(w->rgb);
@@ -588,11 +576,11 @@ VideoWriter* open_video(const char* path, int width, int height, int fps, FileEr
 {
     VideoFormat format = mp4Video;
     if (!video_format_for_path(path, &format)) {
-        fail(error, "not a video file name: %s", videoExtensions);
+        file_error(error, "not a video file name: %s", videoExtensions);
         return nullptr;
     }
     if (width < 1 || height < 1 || fps < 1) {
-        fail(error, "no video of %dx%d pictures at %d frames a second", width, height, fps);
+        file_error(error, "no video of %dx%d pictures at %d frames a second", width, height, fps);
         return nullptr;
     }
     av_log_set_level(AV_LOG_QUIET);
@@ -611,7 +599,7 @@ VideoWriter* open_video(const char* path, int width, int height, int fps, FileEr
 static bool end_stream(VideoWriter* w, FileError* error)
 {
     if (w->frames == 0) {
-        return fail(error, "no frames to write");
+        return file_error(error, "no frames to write");
     }
     if (w->source != nullptr) {
         const int code = av_buffersrc_add_frame_flags(w->source, nullptr, 0);

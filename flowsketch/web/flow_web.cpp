@@ -36,6 +36,7 @@
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
 #include "flowsketch/sketcher.h"
+#include "painter/web/gl_gaps.h"
 
 static const int rgbaBytes = 4;
 static const int rgbBytes = 3;
@@ -232,14 +233,7 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* flow_save_png()
     page.png = nullptr;
     page.pngSize = 0;
     const Sketch& sketch = *page.window.sketch;
-    // WebGL reads only RGBA; the window's buffer has no alpha.
-    glReadPixels(0, 0, page.window.width, page.window.height, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba);
-    const size_t pixels = picture_pixels();
-    for (size_t i = 0; i < pixels; i++) {
-        for (int k = 0; k < rgbBytes; k++) {
-            page.rgb[rgbBytes * i + k] = page.rgba[rgbaBytes * i + k];
-        }
-    }
+    read_pixels_rgb(page.window.width, page.window.height, page.rgba, page.rgb);
     const RgbImage picture = {page.rgb, page.window.width, page.window.height, bottomRowFirst};
     const bool curve = sketch.field == curveField && formula_compiled(sketch.curve);
     FileError error;

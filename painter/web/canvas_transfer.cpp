@@ -1,13 +1,14 @@
 // The canvas's pixel transfers in WebGL; see canvas_transfer.h.
 #include "painter/web/canvas_transfer.h"
 
+#include "painter/web/gl_gaps.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
 
 
 static const int rgbaBytes = 4;
-static const int rgbBytes = 3;
 
 static unsigned char* readBuffer = nullptr;
 static GLuint canvasTexture = 0;
@@ -27,13 +28,7 @@ bool init_canvas_transfer(int width, int height)
 
 void snapshot_canvas_rgba(Canvas& canvas)
 {
-    glReadPixels(0, 0, canvas.width, canvas.height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer);
-    const size_t pixels = canvas_pixels(canvas.width, canvas.height);
-    for (size_t i = 0; i < pixels; i++) {
-        for (int k = 0; k < rgbBytes; k++) {
-            canvas.pixels[rgbBytes * i + k] = readBuffer[rgbaBytes * i + k];
-        }
-    }
+    read_pixels_rgb(canvas.width, canvas.height, readBuffer, canvas.pixels);
 }
 
 static void upload_canvas(const Canvas& canvas)

@@ -7,6 +7,9 @@ static const GLenum clientArrays[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR
                                       GL_TEXTURE_COORD_ARRAY};
 static const int clientArrayCount = sizeof clientArrays / sizeof clientArrays[0];
 
+static const int rgbaBytes = 4;  // a pixel as WebGL reads it
+static const int rgbBytes = 3;   // a pixel as kept
+
 static GLboolean savedEnables[maxClientAttribDepth][clientArrayCount];
 static int depth = 0;
 
@@ -44,4 +47,15 @@ void glRasterPos2f(GLfloat, GLfloat)
 void glDrawPixels(GLsizei, GLsizei, GLenum, GLenum, const GLvoid*)
 {
     fprintf(stderr, "painter: glDrawPixels is not available in WebGL\n");
+}
+
+void read_pixels_rgb(int width, int height, unsigned char* rgba, unsigned char* rgb)
+{
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < pixels; i++) {
+        for (int k = 0; k < rgbBytes; k++) {
+            rgb[rgbBytes * i + k] = rgba[rgbaBytes * i + k];
+        }
+    }
 }

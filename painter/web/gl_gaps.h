@@ -1,5 +1,6 @@
 // OpenGL 1.x entry points that Emscripten's emulation lacks and that the
-// libraries under the web front end call or link.
+// libraries under the web front end call or link, and the RGB read-back that
+// WebGL lacks, for both pages.
 //
 // glPushClientAttrib and glPopClientAttrib work: their stack keeps only the
 // enables of the client arrays (vertex, normal, colour, texture
@@ -18,7 +19,14 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+
 const int maxClientAttribDepth = 16;
+
+// WebGL reads pixels only as RGBA: reads the colour buffer's width x height
+// pixels from the lower-left corner into rgba (4 bytes a pixel) and keeps
+// their red, green and blue in rgb (3 bytes a pixel), bottom row first.
+void read_pixels_rgb(int width, int height, unsigned char* rgba, unsigned char* rgb);
 
 extern "C" {
 void glPushClientAttrib(GLbitfield mask);

@@ -23,21 +23,12 @@
 #include "painter/frame/frame_step.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/files.h"
+#include "tests/support/painter_render.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir_test.h"
 
-#ifndef PAINTER_RENDER_BINARY
-#error "PAINTER_RENDER_BINARY must name the painter-render executable"
-#endif
-
 namespace {
-
-ProgramRun render(std::vector<std::string> args, const RunSetting& setting)
-{
-    args.insert(args.begin(), PAINTER_RENDER_BINARY);
-    return run_program(args, setting);
-}
 
 using PictureControlsTest = ProgramDirTest;
 
@@ -70,7 +61,7 @@ TEST_F(PictureControlsTest, SurfaceOnlyLeavesNoApproachSpikes)
             threads.emplace_back([&, c, s] {
                 const std::string out = path(std::to_string(c) + "-" + std::to_string(s) + ".ppm");
                 statuses[c * seeds + s] =
-                    render({"--scene", cases[c].scene, "--style", cases[c].style, "--seed",
+                    run_painter_render({"--scene", cases[c].scene, "--style", cases[c].style, "--seed",
                             std::to_string(s + 1), "--size", std::to_string(size), "--frames",
                             "1000", "--surface-only", "-q", "-o", out},
                            inDir)
@@ -151,10 +142,10 @@ TEST_F(PictureControlsTest, SurfaceOnlyPrintsTheSameDiagnostics)
 {
     const std::vector<std::string> args = {"--scene", "Cowboy", "--style", "paint", "--frames",
                                            "60", "--size", "64", "--diagnostics", "-o", "a.ppm"};
-    const ProgramRun every = render(args, inDir);
+    const ProgramRun every = run_painter_render(args, inDir);
     std::vector<std::string> some = args;
     some.push_back("--surface-only");
-    const ProgramRun surface = render(some, inDir);
+    const ProgramRun surface = run_painter_render(some, inDir);
     ASSERT_EQ(every.status, 0) << every.err;
     ASSERT_EQ(surface.status, 0) << surface.err;
     EXPECT_GT(every.out.size(), 1000u);
@@ -200,7 +191,7 @@ TEST_F(PictureControlsTest, FitFramesEveryFigureWithAMargin)
         for (int style = 0; style < 2; style++) {
             threads.emplace_back([&, i, style] {
                 statuses[2 * i + style] =
-                    render({"--scene", scenes[i], "--style", style == 0 ? "ribbon" : "paint",
+                    run_painter_render({"--scene", scenes[i], "--style", style == 0 ? "ribbon" : "paint",
                             "--size", std::to_string(width) + "x" + std::to_string(height),
                             "--frames", "600", "--surface-only", "--fit", "-q", "-o",
                             path(std::to_string(2 * i + style) + ".png")},
@@ -228,7 +219,7 @@ TEST_F(PictureControlsTest, FitFramesEveryFigureWithAMargin)
             const int span = std::max(box.right - box.left, box.bottom - box.top);
             EXPECT_GE(span, 0.6 * std::min(width, height)) << span;
             if (style == 1 && i % 3 == 0) {
-                ASSERT_EQ(render({"--recipe", file, "-o", "again.png"}, inDir).status, 0);
+                ASSERT_EQ(run_painter_render({"--recipe", file, "-o", "again.png"}, inDir).status, 0);
                 EXPECT_TRUE(same_picture(load_png_picture(path("again.png")), p));
             }
         }
@@ -246,8 +237,8 @@ TEST_F(PictureControlsTest, TransparentPictureOverItsBackgroundIsTheOpaqueOne)
     opaque.insert(opaque.end(), {"-o", "opaque.png"});
     std::vector<std::string> clear = args;
     clear.insert(clear.end(), {"--transparent", "-o", "clear.png"});
-    ASSERT_EQ(render(opaque, inDir).status, 0);
-    const ProgramRun run = render(clear, inDir);
+    ASSERT_EQ(run_painter_render(opaque, inDir).status, 0);
+    const ProgramRun run = run_painter_render(clear, inDir);
     ASSERT_EQ(run.status, 0) << run.err;
     const Picture o = load_png_picture(path("opaque.png"));
     unsigned char* rgba = nullptr;
@@ -303,18 +294,18 @@ TEST_F(PictureControlsTest, EveryControlReplaysFromThePicturesRecipe)
         std::vector<std::string> args = {"--scene", "Cowboy", "--style", "paint", "--size", "120",
                                          "--frames", "80", "-q", "-o", "made.png"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ASSERT_EQ(render(args, inDir).status, 0);
+        ASSERT_EQ(run_painter_render(args, inDir).status, 0);
         const std::string recipe = png_recipe(path("made.png"));
         EXPECT_EQ(recipe.compare(0, 17, c.version), 0) << recipe;
-        ASSERT_EQ(render({"--recipe", "made.png", "-o", "again.png"}, inDir).status, 0);
+        ASSERT_EQ(run_painter_render({"--recipe", "made.png", "-o", "again.png"}, inDir).status, 0);
         EXPECT_TRUE(same_picture(load_png_picture(path("made.png")),
                                  load_png_picture(path("again.png"))));
         ASSERT_TRUE(write_bytes(path("made.recipe"), recipe));
-        ASSERT_EQ(render({"--recipe", "made.recipe", "-o", "text.png"}, inDir).status, 0);
+        ASSERT_EQ(run_painter_render({"--recipe", "made.recipe", "-o", "text.png"}, inDir).status, 0);
         EXPECT_TRUE(same_picture(load_png_picture(path("made.png")),
                                  load_png_picture(path("text.png"))));
     }
-    ASSERT_EQ(render({"--size", "40", "--frames", "5", "-o", "plain.png"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--size", "40", "--frames", "5", "-o", "plain.png"}, inDir).status, 0);
     EXPECT_EQ(png_recipe(path("plain.png")).compare(0, 17, "painter-recipe 1 "), 0);
 }
 
@@ -327,8 +318,8 @@ TEST_F(PictureControlsTest, ABackgroundLineCleansOntoItsColour)
                             header + "resume\npaint 40\nbackground #336699\n"));
     ASSERT_TRUE(write_bytes(path("after.recipe"),
                             header + "resume\npaint 40\nbackground 51,102,153\nresume\npaint 40\n"));
-    ASSERT_EQ(render({"--recipe", "clean.recipe", "-o", "clean.ppm"}, inDir).status, 0);
-    ASSERT_EQ(render({"--recipe", "after.recipe", "-o", "after.ppm"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--recipe", "clean.recipe", "-o", "clean.ppm"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--recipe", "after.recipe", "-o", "after.ppm"}, inDir).status, 0);
     const Picture clean = ppm_picture(read_file(path("clean.ppm")));
     ASSERT_EQ(clean.width, 100);
     for (size_t i = 0; i < clean.rgb.size(); i += 3) {
@@ -379,7 +370,7 @@ TEST_F(PictureControlsTest, BadControlValuesAreRefusedWithTheirRange)
     ASSERT_TRUE(write_bytes(path("r.recipe"), "painter-recipe 1 size=8x8 brushes=1 seed=1\n"));
     for (const Bad& c : cases) {
         SCOPED_TRACE(joined_args(c.args));
-        const ProgramRun run = render(c.args, inDir);
+        const ProgramRun run = run_painter_render(c.args, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "painter-render: " + c.message + "\n");
         EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"r.recipe"});

@@ -9,20 +9,11 @@
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/files.h"
+#include "tests/support/painter_render.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir_test.h"
 
-#ifndef PAINTER_RENDER_BINARY
-#error "PAINTER_RENDER_BINARY must name the painter-render executable"
-#endif
-
 namespace {
-
-ProgramRun render(std::vector<std::string> args, const RunSetting& setting)
-{
-    args.insert(args.begin(), PAINTER_RENDER_BINARY);
-    return run_program(args, setting);
-}
 
 using PrintSceneTest = ProgramDirTest;
 
@@ -36,7 +27,7 @@ TEST_F(PrintSceneTest, EverySceneByLabelAndNumber)
         ASSERT_GT(length, 0) << entry.label;
         for (const std::string& name : {std::string(entry.label), std::to_string(entry.id)}) {
             SCOPED_TRACE(name);
-            const ProgramRun run = render({"--print-scene", name}, inDir);
+            const ProgramRun run = run_painter_render({"--print-scene", name}, inDir);
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out, std::string(text, static_cast<size_t>(length)));
@@ -51,14 +42,14 @@ TEST_F(PrintSceneTest, EverySceneByLabelAndNumber)
 
 TEST_F(PrintSceneTest, UnknownSceneIsAUsageError)
 {
-    const ProgramRun run = render({"--print-scene", "Cube"}, inDir);
+    const ProgramRun run = run_painter_render({"--print-scene", "Cube"}, inDir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
               "painter-render: --print-scene: unknown scene \"Cube\" (Sphere (1), Torus (4), "
               "Two Toroids (5), Four Spheres (6), Cylinders (7), Cowboy (2), House (3), "
               "Blinn (8), Chicken (10), Face (12))\n");
     EXPECT_EQ(run.out, "");
-    const ProgramRun missing = render({"--print-scene"}, inDir);
+    const ProgramRun missing = run_painter_render({"--print-scene"}, inDir);
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "painter-render: --print-scene: 1 required LABEL|N missing\n");
     EXPECT_TRUE(dir_entries(dir).empty());
@@ -66,7 +57,7 @@ TEST_F(PrintSceneTest, UnknownSceneIsAUsageError)
 
 TEST_F(PrintSceneTest, HelpNamesIt)
 {
-    const ProgramRun run = render({"--help"}, inDir);
+    const ProgramRun run = run_painter_render({"--help"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("  --print-scene "), std::string::npos) << run.out;
 }

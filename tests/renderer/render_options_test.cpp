@@ -11,6 +11,7 @@
 
 #include "tests/support/driver_limit.h"
 #include "tests/support/files.h"
+#include "tests/support/painter_render.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir_test.h"
@@ -25,12 +26,6 @@
 namespace {
 
 const char goodRecipe[] = "painter-recipe 1 size=32x32 brushes=10 seed=1\nresume\npaint 3\npause\n";
-
-ProgramRun render(std::vector<std::string> args, const RunSetting& setting)
-{
-    args.insert(args.begin(), PAINTER_RENDER_BINARY);
-    return run_program(args, setting);
-}
 
 using RenderOptionsTest = ProgramDirTest;
 
@@ -166,7 +161,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
 
     for (const BadOptions& c : cases) {
         SCOPED_TRACE(joined_args(c.args));
-        const ProgramRun run = render(c.args, inDir);
+        const ProgramRun run = run_painter_render(c.args, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "painter-render: " + c.message + "\n");
         EXPECT_EQ(run.out, "");
@@ -176,7 +171,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
 
 TEST_F(RenderOptionsTest, HelpListsEveryOptionWithWhatItTakesAndItsDefault)
 {
-    const ProgramRun run = render({"--help"}, inDir);
+    const ProgramRun run = run_painter_render({"--help"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     struct Listed {
@@ -235,7 +230,7 @@ TEST_F(RenderOptionsTest, HelpListsEveryOptionWithWhatItTakesAndItsDefault)
 
 TEST_F(RenderOptionsTest, VersionPrintsTheProgramAndItsVersion)
 {
-    const ProgramRun run = render({"--version"}, inDir);
+    const ProgramRun run = run_painter_render({"--version"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, std::string("painter-render ") + VP_VERSION + "\n");
@@ -265,7 +260,7 @@ TEST_F(RenderOptionsTest, ScenesMatchByLabelOrNumberAndNameTheDefaultFile)
         SCOPED_TRACE(joined_args(c.args));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--size", "48x32", "--frames", "4"});
-        const ProgramRun run = render(args, inDir);
+        const ProgramRun run = run_painter_render(args, inDir);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, "");
@@ -285,7 +280,7 @@ TEST_F(RenderOptionsTest, ScenesMatchByLabelOrNumberAndNameTheDefaultFile)
 // picture.
 TEST_F(RenderOptionsTest, PrintSettingsGivesEverySettingAndItsDefaultAsRecipeLines)
 {
-    const ProgramRun run = render({"--print-settings"}, inDir);
+    const ProgramRun run = run_painter_render({"--print-settings"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
@@ -294,8 +289,8 @@ TEST_F(RenderOptionsTest, PrintSettingsGivesEverySettingAndItsDefaultAsRecipeLin
               "set surface-only 0\nset surface-tolerance 0.01\n");
     ASSERT_TRUE(write_bytes(dir + "/d.recipe", "painter-recipe 2 size=40x40 brushes=50 seed=3\n" +
                                                    run.out + "resume\npaint 20\npause\n"));
-    ASSERT_EQ(render({"--recipe", "d.recipe", "-o", "d.ppm"}, inDir).status, 0);
-    ASSERT_EQ(render({"--size", "40", "--brushes", "50", "--seed", "3", "--frames", "20", "-o",
+    ASSERT_EQ(run_painter_render({"--recipe", "d.recipe", "-o", "d.ppm"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--size", "40", "--brushes", "50", "--seed", "3", "--frames", "20", "-o",
                       "e.ppm"}, inDir).status, 0);
     EXPECT_TRUE(read_file(dir + "/d.ppm") == read_file(dir + "/e.ppm"));
 }
@@ -328,13 +323,13 @@ TEST_F(RenderOptionsTest, SettingByValueIsTheMenuCommandItStandsFor)
         for (const std::string& v : c.sets) {
             bySet.insert(bySet.end(), {"--set", v});
         }
-        ASSERT_EQ(render(byMenu, inDir).status, 0);
-        ASSERT_EQ(render(bySet, inDir).status, 0);
+        ASSERT_EQ(run_painter_render(byMenu, inDir).status, 0);
+        ASSERT_EQ(run_painter_render(bySet, inDir).status, 0);
         EXPECT_TRUE(load_png_picture(dir + "/menu.png").rgb == load_png_picture(dir + "/set.png").rgb);
         const std::string recipe = png_recipe(dir + "/set.png");
         EXPECT_EQ(recipe.compare(0, 17, "painter-recipe 2 "), 0) << recipe;
         // The recipe in the PNG paints it again.
-        ASSERT_EQ(render({"--recipe", "set.png", "-o", "again.png"}, inDir).status, 0);
+        ASSERT_EQ(run_painter_render({"--recipe", "set.png", "-o", "again.png"}, inDir).status, 0);
         EXPECT_TRUE(load_png_picture(dir + "/again.png").rgb == load_png_picture(dir + "/set.png").rgb);
     }
 }
@@ -344,14 +339,14 @@ TEST_F(RenderOptionsTest, StandardOutputHoldsDiagnosticsOnlyWhenAskedFor)
     // The paint style's first frame prints a line for every facet.
     const std::vector<std::string> args = {"--style", "paint", "--frames", "30", "--size", "64",
                                            "-o", "p.png"};
-    const ProgramRun quiet = render(args, inDir);
+    const ProgramRun quiet = run_painter_render(args, inDir);
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "");
 
     std::vector<std::string> loud = args;
     loud.push_back("--diagnostics");
-    const ProgramRun run = render(loud, inDir);
+    const ProgramRun run = run_painter_render(loud, inDir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     size_t lines = 0;

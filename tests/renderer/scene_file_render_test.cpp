@@ -14,21 +14,12 @@
 
 #include "painter/scenes/scenes.h"
 #include "tests/support/files.h"
+#include "tests/support/painter_render.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir_test.h"
 
-#ifndef PAINTER_RENDER_BINARY
-#error "PAINTER_RENDER_BINARY must name the painter-render executable"
-#endif
-
 namespace {
-
-ProgramRun render(std::vector<std::string> args, const RunSetting& setting)
-{
-    args.insert(args.begin(), PAINTER_RENDER_BINARY);
-    return run_program(args, setting);
-}
 
 using SceneFileRenderTest = ProgramDirTest;
 
@@ -44,7 +35,7 @@ TEST_F(SceneFileRenderTest, PrintedScenesPaintTheBuiltInPicturesBitForBit)
     std::vector<Run> runs(static_cast<size_t>(sceneCount) * 2 * 2);
     for (int i = 0; i < sceneCount; i++) {
         const std::string id = std::to_string(scene_entry(i).id);
-        const ProgramRun printed = render({"--print-scene", id}, inDir);
+        const ProgramRun printed = run_painter_render({"--print-scene", id}, inDir);
         ASSERT_EQ(printed.status, 0);
         ASSERT_TRUE(write_bytes(path(id + ".scene"), printed.out));
         for (int style = 0; style < 2; style++) {
@@ -61,7 +52,7 @@ TEST_F(SceneFileRenderTest, PrintedScenesPaintTheBuiltInPicturesBitForBit)
                 } else {
                     args.insert(args.end(), {"--scene", id});
                 }
-                threads.emplace_back([&, k, args] { runs[k].status = render(args, inDir).status; });
+                threads.emplace_back([&, k, args] { runs[k].status = run_painter_render(args, inDir).status; });
             }
         }
     }
@@ -92,7 +83,7 @@ const char ballWithAHole[] =
 TEST_F(SceneFileRenderTest, APictureIsMadeAgainFromItsRecipeAfterTheSceneFileIsGone)
 {
     ASSERT_TRUE(write_bytes(path("ball.scene"), std::string(ballWithAHole)));
-    const ProgramRun run = render({"--scene-file", "ball.scene", "--style", "paint", "--size",
+    const ProgramRun run = run_painter_render({"--scene-file", "ball.scene", "--style", "paint", "--size",
                                    "160", "--frames", "400", "--fit", "-q"},
                                   inDir);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -104,9 +95,9 @@ TEST_F(SceneFileRenderTest, APictureIsMadeAgainFromItsRecipeAfterTheSceneFileIsG
               std::string::npos)
         << recipe;
     EXPECT_NE(recipe.find("\nmenu ball.scene\n"), std::string::npos) << recipe;
-    ASSERT_EQ(render({"--recipe", "ball-paint.png", "-o", "again.png", "-q"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--recipe", "ball-paint.png", "-o", "again.png", "-q"}, inDir).status, 0);
     ASSERT_TRUE(write_bytes(path("ball.recipe"), recipe));
-    ASSERT_EQ(render({"--recipe", "ball.recipe", "-o", "text.png", "-q"}, inDir).status, 0);
+    ASSERT_EQ(run_painter_render({"--recipe", "ball.recipe", "-o", "text.png", "-q"}, inDir).status, 0);
     const Picture made = load_png_picture(path("ball-paint.png"));
     EXPECT_TRUE(same_picture(made, load_png_picture(path("again.png"))));
     EXPECT_TRUE(same_picture(made, load_png_picture(path("text.png"))));
@@ -150,7 +141,7 @@ class BadSceneFiles : public ProgramDirTest, public ::testing::WithParamInterfac
 TEST_P(BadSceneFiles, AreUsageErrorsThatWriteNothing)
 {
     ASSERT_TRUE(write_bytes(path("bad.scene"), GetParam().text));
-    const ProgramRun run = render({"--scene-file", "bad.scene", "--size", "40", "--frames", "5"},
+    const ProgramRun run = run_painter_render({"--scene-file", "bad.scene", "--size", "40", "--frames", "5"},
                                   inDir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, std::string("painter-render: ") + GetParam().message + "\n");
@@ -183,7 +174,7 @@ TEST_F(SceneFileRenderTest, MissingFilesAndClashingOptionsAreUsageErrors)
         SCOPED_TRACE(c.message);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--size", "40", "--frames", "5", "-o", "out.png"});
-        const ProgramRun run = render(args, inDir);
+        const ProgramRun run = run_painter_render(args, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, std::string("painter-render: ") + c.message + "\n");
         EXPECT_NE(access(path("out.png").c_str(), F_OK), 0);
@@ -222,7 +213,7 @@ TEST_F(SceneFileRenderTest, BadScenesInsideRecipesNameTheRecipesLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(write_bytes(path("r.recipe"), c.text));
-        const ProgramRun run = render({"--recipe", "r.recipe", "-o", "out.png"}, inDir);
+        const ProgramRun run = run_painter_render({"--recipe", "r.recipe", "-o", "out.png"}, inDir);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, std::string("painter-render: ") + c.message + "\n");
         EXPECT_NE(access(path("out.png").c_str(), F_OK), 0);
@@ -231,7 +222,7 @@ TEST_F(SceneFileRenderTest, BadScenesInsideRecipesNameTheRecipesLine)
 
 TEST_F(SceneFileRenderTest, HelpNamesIt)
 {
-    const ProgramRun run = render({"--help"}, inDir);
+    const ProgramRun run = run_painter_render({"--help"}, inDir);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("  --scene-file FILE "), std::string::npos) << run.out;
 }

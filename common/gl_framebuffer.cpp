@@ -202,6 +202,16 @@ void set_clip_origin(ClipOrigin origin)
     clipControl(origin == upperLeftOrigin ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
+void set_lower_left_origin()
+{
+    set_clip_origin(lowerLeftOrigin);
+}
+
+void set_upper_left_origin()
+{
+    set_clip_origin(upperLeftOrigin);
+}
+
 // Memory row 0 holds the picture's top row: it goes to the window's row
 // height - 1, from the bottom.
 void show_framebuffer(const Framebuffer& fb)

@@ -75,6 +75,12 @@ void bind_window_framebuffer();
 
 // Sets the clip origin (depth range stays -1..1) for what is drawn next.
 void set_clip_origin(ClipOrigin origin);
+// The two origins as plain functions, for a callback that takes none: a
+// painting drawn with the upper-left origin moves its canvas's pixels
+// (glDrawPixels, glReadPixels) between set_lower_left_origin and
+// set_upper_left_origin.
+void set_lower_left_origin();
+void set_upper_left_origin();
 
 // Copies fb, drawn with the upper-left origin, into the window's
 // framebuffer the right way up, its bottom row on the window's bottom row

@@ -58,16 +58,6 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void lower_left()
-{
-    set_clip_origin(lowerLeftOrigin);
-}
-
-void upper_left()
-{
-    set_clip_origin(upperLeftOrigin);
-}
-
 // The run's session, as painter-render makes it.
 SessionPtr session;
 
@@ -80,8 +70,8 @@ SessionPtr settled_session(int style, int size, const char* sceneText)
     s.view.canvasWidth = size;
     s.view.canvasHeight = size;
     s.canvas.rowOrder = topRowFirst;
-    s.hooks.begin_canvas_pixels = lower_left;
-    s.hooks.end_canvas_pixels = upper_left;
+    s.hooks.begin_canvas_pixels = set_lower_left_origin;
+    s.hooks.end_canvas_pixels = set_upper_left_origin;
     if (!begin_session(s, RecipeHeader{size, size, brushCount, 1})) {
         return nullptr;
     }

@@ -116,18 +116,6 @@ static void bitmap_text(const ShownText& shown)
     }
 }
 
-// The canvas's pixels are drawn with the lower-left origin (see
-// common/gl_framebuffer.h).
-static void canvas_pixels_lower_left()
-{
-    set_clip_origin(lowerLeftOrigin);
-}
-
-static void canvas_pixels_upper_left()
-{
-    set_clip_origin(upperLeftOrigin);
-}
-
 // Shows the picture in the window, the text over it, and goes back to
 // drawing into the picture.
 static void show_picture(const ViewParams& view)
@@ -154,8 +142,10 @@ static void show_picture(const ViewParams& view)
 void set_window_session(Session& session)
 {
     session.hooks.draw_text = collect_text;
-    session.hooks.begin_canvas_pixels = canvas_pixels_lower_left;
-    session.hooks.end_canvas_pixels = canvas_pixels_upper_left;
+    // The canvas's pixels move with the lower-left origin (see
+    // common/gl_framebuffer.h).
+    session.hooks.begin_canvas_pixels = set_lower_left_origin;
+    session.hooks.end_canvas_pixels = set_upper_left_origin;
     session.canvas.rowOrder = topRowFirst;
     windowSession = &session;
     lastShownMs = -1;  // a new session's first frame is shown

@@ -115,16 +115,6 @@ static void recipe_from_options(const SceneDefinition* definition)
     add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
 }
 
-static void flip_origin_lower_left()
-{
-    set_clip_origin(lowerLeftOrigin);
-}
-
-static void flip_origin_upper_left()
-{
-    set_clip_origin(upperLeftOrigin);
-}
-
 // Standard output apart from descriptor 1, which is silenced unless
 // --diagnostics is given, for the picture of -o -.
 static bool keep_standard_output()
@@ -223,8 +213,8 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     session->view.canvasWidth = options.width;
     session->view.canvasHeight = options.height;
     session->canvas.rowOrder = topRowFirst;
-    session->hooks.begin_canvas_pixels = flip_origin_lower_left;
-    session->hooks.end_canvas_pixels = flip_origin_upper_left;
+    session->hooks.begin_canvas_pixels = set_lower_left_origin;
+    session->hooks.end_canvas_pixels = set_upper_left_origin;
     header.width = options.width;
     header.height = options.height;
     if (!begin_session(*session, header)) {

@@ -17,16 +17,6 @@
 
 namespace {
 
-void lower_left()
-{
-    set_clip_origin(lowerLeftOrigin);
-}
-
-void upper_left()
-{
-    set_clip_origin(upperLeftOrigin);
-}
-
 // The recipe painted as painter-render paints it, in a context of the
 // calling thread's own; the canvas, or "" with the reason in error.
 std::string paint_headless(const Recipe& recipe, std::string& error)
@@ -43,8 +33,8 @@ std::string paint_headless(const Recipe& recipe, std::string& error)
     s.view.canvasWidth = pairedSize;
     s.view.canvasHeight = pairedSize;
     s.canvas.rowOrder = topRowFirst;
-    s.hooks.begin_canvas_pixels = lower_left;
-    s.hooks.end_canvas_pixels = upper_left;
+    s.hooks.begin_canvas_pixels = set_lower_left_origin;
+    s.hooks.end_canvas_pixels = set_upper_left_origin;
     std::string canvas;
     if (begin_session(s, recipe.header)) {
         set_clip_origin(upperLeftOrigin);

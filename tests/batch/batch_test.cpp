@@ -51,11 +51,14 @@ const char standIn[] =
     "echo\n";
 
 // A stand-in ssh: notes the host, then runs the command here, as ssh would
-// run it on the host.
+// run it on the host. A login there always has SHELL set, which parallel's
+// remote wrapper needs (without it the wrapper runs nothing and exits 0);
+// the test's own environment may not have it.
 const char standInSsh[] =
     "#!/bin/sh\n"
     "while [ $# -gt 0 ]; do case \"$1\" in -*) shift ;; *) break ;; esac; done\n"
     "echo \"$1\" >> \"${0%/*}/hosts.log\"\n"
+    "export SHELL=/bin/sh\n"
     "shift\n"
     "[ \"$1\" = -- ] && shift\n"
     "exec sh -c \"$*\"\n";

@@ -111,18 +111,6 @@
     show_status();
   }
 
-  // Bytes downloaded as a file of that name.
-  function download(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
   // flowsketch-render's default name for the field, with extension.
   function file_name(extension) {
     const text = text_in_memory(extension);

@@ -135,18 +135,6 @@
     return {bytes: bytes, cut: file.size > bytes.length};
   }
 
-  // Bytes (or a Blob) downloaded as a file of that name.
-  function download(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
   // "Save Image": the canvas at the last pause as normalized.png, its recipe
   // in the painter-recipe text chunk, made by the session as painter-render
   // makes its files.

@@ -27,7 +27,8 @@ const subpath = '/painter/';
 // The pages every page links to, in the bar at its top.
 const navPages = ['index.html', 'flow.html', 'gallery.html', 'examples.html'];
 // The web build's painter page and its files.
-const painterFiles = ['index.html', 'painter.js', 'painter.css', 'painter_web.js', 'painter_web.wasm'];
+const painterFiles = ['index.html', 'painter.js', 'painter.css', 'painter_web.js', 'painter_web.wasm',
+                      'page.css', 'page.js'];
 
 function build_site(out) {
   return spawnSync(buildSite, [out, webBuild], { encoding: 'utf8', timeout: buildLimitMs });

@@ -218,16 +218,7 @@ TEST(CurveField, ANaNRegionPaintsWhatItCan)
     int gathered = 0;
     for (int i = 0; i < maxTrajectories; i++) {
         const Trajectory& t = sketch->trajectories[i];
-        ASSERT_GE(t.pointCount, 1);
-        const int stored = t.pointCount < maxTrajectoryPoints ? t.pointCount + 1 : t.pointCount;
-        for (int n = 0; n < stored; n++) {
-            ASSERT_TRUE(std::isfinite(t.points[n].x) && std::isfinite(t.points[n].y))
-                << "trajectory " << i << " point " << n;
-        }
-        for (int n = 1; n < t.pointCount; n++) {
-            ASSERT_LE(std::fabs(t.points[n].x) + std::fabs(t.points[n].y), 1.0f)
-                << "trajectory " << i << " point " << n;
-        }
+        ASSERT_NO_FATAL_FAILURE(check_stored_trajectory(t, i));
         const FlowPoint& start = t.points[0];
         const FlowPoint& end = t.points[t.pointCount - 1];
         if (start.x < edge - margin) {

@@ -220,17 +220,7 @@ TEST_P(FullStore, StaysFiniteInsideAndGathersOnTheCurve)
     }
     for (int i = 0; i < sketch->trajectoryCount; i++) {
         const Trajectory& t = sketch->trajectories[i];
-        ASSERT_GE(t.pointCount, 1);
-        ASSERT_LE(t.pointCount, maxTrajectoryPoints);
-        int stored = t.pointCount < maxTrajectoryPoints ? t.pointCount + 1 : t.pointCount;
-        for (int n = 0; n < stored; n++) {
-            ASSERT_TRUE(std::isfinite(t.points[n].x) && std::isfinite(t.points[n].y))
-                << "trajectory " << i << " point " << n;
-        }
-        for (int n = 1; n < t.pointCount; n++) {
-            ASSERT_LE(std::fabs(t.points[n].x) + std::fabs(t.points[n].y), 1.0f)
-                << "trajectory " << i << " point " << n;
-        }
+        ASSERT_NO_FATAL_FAILURE(check_stored_trajectory(t, i));
         if (c.gathers) {
             ASSERT_EQ(t.pointCount, maxTrajectoryPoints) << "trajectory " << i;
             const FlowPoint& end = t.points[t.pointCount - 1];

@@ -265,13 +265,6 @@ TEST_F(RenderTest, VersionPrintsTheProgramAndItsVersion)
     EXPECT_TRUE(dir_entries(dir).empty());
 }
 
-// a followed by b.
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(RenderTest, DashWritesThePictureToStandardOutputAndNothingElse)
 {
     struct Case {

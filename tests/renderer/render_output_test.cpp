@@ -246,13 +246,6 @@ TEST_F(RenderOutputTest, SignalsWhileWritingRemoveTheTemporaryAndExitWith128Plus
     }
 }
 
-// a followed by b.
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(RenderOutputTest, DashWritesThePictureToStandardOutputAndNothingElse)
 {
     struct Case {

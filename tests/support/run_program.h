@@ -227,6 +227,13 @@ inline bool deny_writes(const std::string& dir, RunSetting& setting)
     return chmod(dir.c_str(), asRoot ? 0755 : 0555) == 0;
 }
 
+// The arguments a followed by b.
+inline std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The arguments as "[a][b]...", for failure messages.
 inline std::string joined_args(const std::vector<std::string>& args)
 {

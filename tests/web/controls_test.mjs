@@ -11,7 +11,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { mean_difference, read_png, render_recipe } from './harness.mjs';
+import { lines_of, mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
   open_page, paint_until, read_status,
@@ -99,7 +99,7 @@ function render_without(recipeText, name, ...lines) {
 
 test('the panel shows every setting at painter-render\'s default; a menu command\'s change shows in it', async () => {
   await open_page(page, site.url);
-  const defaults = execFileSync(painterRender, ['--print-settings'], { encoding: 'utf8' }).trimEnd().split('\n');
+  const defaults = lines_of(painterRender, ['--print-settings']);
   assert.deepEqual(await panel_settings(), defaults);
   assert.equal(await page.isChecked('#surface-only'), false);
   assert.equal(await page.inputValue('#background'), defaultBackground);

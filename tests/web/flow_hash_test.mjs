@@ -3,15 +3,12 @@
 // under node must match one for one.
 //
 // Usage: node flow_hash_test.mjs NATIVE_FLOW_HASH WASM_FLOW_HASH_JS
-import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-const [nativeProgram, wasmProgram] = process.argv.slice(2);
+import { lines_of } from './harness.mjs';
 
-function lines_of(command, args) {
-  return execFileSync(command, args, { encoding: 'utf8', maxBuffer: 1 << 24 }).trimEnd().split('\n');
-}
+const [nativeProgram, wasmProgram] = process.argv.slice(2);
 
 test('every field and the curves: native and WebAssembly trajectory hashes are equal', () => {
   assert.ok(nativeProgram && wasmProgram, 'usage: flow_hash_test.mjs NATIVE WASM_JS');

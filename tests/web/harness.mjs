@@ -1,6 +1,7 @@
 // What the browser tests share: the page's files served on 127.0.0.1, a
-// headless Chromium from the system driven through playwright-core, and a
-// PNG reader for the pictures the page and painter-render write.
+// headless Chromium from the system driven through playwright-core, a PNG
+// reader for the pictures the page and painter-render write, and the
+// programs' output for the hash tests.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -165,6 +166,11 @@ export function mean_difference(a, b) {
     sum += Math.abs(a.rgb[i] - b.rgb[i]);
   }
   return sum / a.rgb.length;
+}
+
+// The lines a program prints on standard output, without the last newline.
+export function lines_of(command, args) {
+  return execFileSync(command, args, { encoding: 'utf8', maxBuffer: 1 << 24 }).trimEnd().split('\n');
 }
 
 // painter-render's picture of a recipe file, read back.

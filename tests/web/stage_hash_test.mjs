@@ -3,15 +3,12 @@
 // Emscripten build under node must match one for one.
 //
 // Usage: node stage_hash_test.mjs NATIVE_STAGE_HASH WASM_STAGE_HASH_JS
-import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-const [nativeProgram, wasmProgram] = process.argv.slice(2);
+import { lines_of } from './harness.mjs';
 
-function lines_of(command, args) {
-  return execFileSync(command, args, { encoding: 'utf8', maxBuffer: 1 << 24 }).trimEnd().split('\n');
-}
+const [nativeProgram, wasmProgram] = process.argv.slice(2);
 
 test('every scene, both styles: native and WebAssembly stage hashes are equal', () => {
   assert.ok(nativeProgram && wasmProgram, 'usage: stage_hash_test.mjs NATIVE WASM_JS');

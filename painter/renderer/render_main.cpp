@@ -175,26 +175,31 @@ static bool write_picture(const char* path, const RgbImage& image)
 
 struct FrameObserver {
     Progress progress;
+    long framesBefore;  // of the runs painted before this one (--transparent paints two)
+    long framesDone;    // of every run so far, as the bar shows them
     bool failed;
 };
 
-// After every painting frame: the progress bar, and the time-lapse pictures.
+// After every painting frame: the progress bar, the time-lapse pictures and
+// the video's frames, from one read of the framebuffer.
 static void frame_done(long frames, void* context)
 {
     FrameObserver* observer = static_cast<FrameObserver*>(context);
-    update_progress(observer->progress, frames);
-    if (options.every > 0 && frames % options.every == 0 && !observer->failed) {
+    observer->framesDone = observer->framesBefore + frames;
+    update_progress(observer->progress, observer->framesDone);
+    const bool picture = options.every > 0 && frames % options.every == 0;
+    const bool videoFrame = video_frame_due(video, frames);
+    if (observer->failed || !(picture || videoFrame)) {
+        return;
+    }
+    const RowOrder order = read_framebuffer_rgb(timeLapse);
+    const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight, order};
+    if (picture) {
         char path[maxPathLength + 32];
         time_lapse_path(options.output, frames, path, sizeof path);
-        const RowOrder order = read_framebuffer_rgb(timeLapse);
-        const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight,
-                                order};
         observer->failed = !write_picture(path, image);
     }
-    if (video_frame_due(video, frames) && !observer->failed) {
-        const RowOrder order = read_framebuffer_rgb(timeLapse);
-        const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight,
-                                order};
+    if (videoFrame && !observer->failed) {
         observer->failed = !add_video_output_frame(&video, image);
     }
 }
@@ -280,6 +285,7 @@ static int render_transparent(FrameObserver& observer)
         ok = paint_run(header, observer);
         if (ok && run == 0) {
             memcpy(onBlack, session->canvas.pixels, pixels * 3);
+            observer.framesBefore = observer.framesDone;
         }
     }
     if (ok) {
@@ -393,6 +399,7 @@ int main(int argc, char** argv)
         return render_transparent(observer);
     }
     if (!paint_run(recipe.header, observer)) {
+        abandon_video_output(&video);
         return 1;
     }
     if (observer.failed) {

@@ -3,16 +3,20 @@
 // and replays from it, failed writes keep the earlier file, a signal while
 // writing leaves no temporary file, "-o -" writes to standard output, a
 // device or FIFO is written in place, the time-lapse pictures are the
-// frames they are named after.
+// frames they are named after, the progress bar on a terminal runs once
+// from 0 to the whole.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -356,6 +360,82 @@ TEST_F(RenderOutputTest, TimeLapsePicturesAreTheFramesTheyAreNamedAfter)
     render_ok({"--frames", "250", "--every", "100", "--size", "32", "-o", "s.ppm"});
     EXPECT_EQ(dir_entries(dir),
               (std::vector<std::string>{"s-000100.ppm", "s-000200.ppm", "s.ppm"}));
+}
+
+// What painter-render run in dir on a terminal of its own wrote there, its
+// standard output and error together; its exit status in status.
+std::string run_on_terminal(std::vector<std::string> args, const std::string& dir, int& status)
+{
+    args.insert(args.begin(), PAINTER_RENDER_BINARY);
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) == 0) {
+            exec_program(args);
+        }
+        _exit(127);
+    }
+    std::string text;
+    if (pid < 0) {
+        status = -1;
+        return text;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    // The terminal's end reads EIO once the program has closed its side.
+    while ((got = read(terminal, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        text.append(buffer, static_cast<size_t>(got > 0 ? got : 0));
+    }
+    close(terminal);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return text;
+}
+
+// The bar's "DONE/TOTAL frames" counts, in the order drawn.
+std::vector<std::pair<long, long>> bar_counts(const std::string& text)
+{
+    std::vector<std::pair<long, long>> counts;
+    const std::regex count("([0-9]+)/([0-9]+) frames");
+    for (std::sregex_iterator m(text.begin(), text.end(), count), end; m != end; ++m) {
+        counts.emplace_back(std::stol((*m)[1]), std::stol((*m)[2]));
+    }
+    return counts;
+}
+
+TEST_F(RenderOutputTest, TheProgressBarOnATerminalRunsOnceFromStartToWhole)
+{
+    struct BarCase {
+        const char* name;
+        std::vector<std::string> args;
+        long total;
+    };
+    const BarCase cases[] = {
+        {"one painting", {"--frames", "1200", "--size", "48", "-o", "a.png"}, 1200},
+        {"transparent: two paintings", {"--frames", "1200", "--size", "48", "--transparent", "-o", "t.png"},
+         2400},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        const std::string shown = run_on_terminal(c.args, dir, status);
+        EXPECT_EQ(status, 0) << shown;
+        const std::vector<std::pair<long, long>> counts = bar_counts(shown);
+        ASSERT_GE(counts.size(), 2u) << shown;
+        for (size_t i = 0; i < counts.size(); i++) {
+            EXPECT_EQ(counts[i].second, c.total) << shown;
+            if (i > 0) {
+                EXPECT_GE(counts[i].first, counts[i - 1].first) << "the bar went back: " << shown;
+            }
+        }
+        EXPECT_EQ(counts.back().first, c.total) << shown;
+        EXPECT_EQ(shown.back(), '\n') << "the finished bar ends its line";
+    }
+    // -q: no bar at all.
+    int status = -1;
+    EXPECT_EQ(run_on_terminal({"--frames", "5", "--size", "16", "-q", "-o", "q.png"}, dir, status), "");
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "common/text_escape.h"
 
 const char videoExtensions[] = ".mp4, .webm or .gif";
 
@@ -142,8 +145,8 @@ bool check_video_options(const VideoOptionText& text, size_t capacity, char* mes
 {
     VideoFormat format = mp4Video;
     if (text.path != nullptr && !video_format_for_path(text.path, &format)) {
-        snprintf(message, messageSize, "--video: \"%s\" does not end in %s", text.path,
-                 videoExtensions);
+        snprintf(message, messageSize, "--video: \"%s\" does not end in %s",
+                 escaped(text.path).c_str(), videoExtensions);
         return false;
     }
     if (text.path != nullptr && strlen(text.path) >= capacity) {
@@ -467,6 +470,9 @@ static void copy_picture(AVFrame* rgb, const RgbImage& picture)
 
 bool add_video_frame(VideoWriter* w, const RgbImage& picture, FileError* error)
 {
+    if (picture.channels != 3) {
+        return file_error(error, "picture has %d channels, a video frame takes RGB", picture.channels);
+    }
     if (picture.pixels == nullptr || picture.width != w->width || picture.height != w->height) {
         return file_error(error, "picture is %dx%d, the video's pictures are %dx%d", picture.width,
                     picture.height, w->width, w->height);

@@ -1,20 +1,25 @@
-// painter-render's time-lapse video; see video_output.h.
-#include "painter/renderer/video_output.h"
+// A renderer's time-lapse video; see video_output.h.
+#include "common/video_output.h"
 
 #include <cstdio>
+#include <string>
 
+#include "common/text_escape.h"
+
+// Prints why the video cannot be written and drops it; false.
 static bool video_failed(VideoOutput* video, const FileError& error)
 {
-    fprintf(stderr, "%s: cannot write %s: %s\n", video->program, video->path, error.reason);
+    fprintf(stderr, "%s: cannot write %s: %s\n", video->program, escaped(video->path).c_str(),
+            error.reason);
     abandon_video(video->writer);
     video->writer = nullptr;
     return false;
 }
 
 bool begin_video_output(VideoOutput* video, const char* program, const char* path, int width,
-                        int height, int fps, long every, long paintingFrames)
+                        int height, int fps, long every, long steps)
 {
-    *video = VideoOutput{program, path, nullptr, every, paintingFrames};
+    *video = VideoOutput{program, path, nullptr, every, steps};
     if (path[0] == '\0') {
         return true;
     }
@@ -23,9 +28,9 @@ bool begin_video_output(VideoOutput* video, const char* program, const char* pat
     return video->writer != nullptr || video_failed(video, error);
 }
 
-bool video_frame_due(const VideoOutput& video, long frames)
+bool video_frame_due(const VideoOutput& video, long steps)
 {
-    return video.writer != nullptr && frames % video.every == 0 && frames < video.lastFrame;
+    return video.writer != nullptr && steps % video.every == 0 && steps < video.lastStep;
 }
 
 bool add_video_output_frame(VideoOutput* video, const RgbImage& picture)
@@ -46,11 +51,8 @@ bool end_video_output(VideoOutput* video, const RgbImage& finalPicture)
     }
     VideoWriter* writer = video->writer;
     video->writer = nullptr;
-    if (!finish_video(writer, &error)) {
-        fprintf(stderr, "%s: cannot write %s: %s\n", video->program, video->path, error.reason);
-        return false;
-    }
-    return true;
+    // finish_video has dropped the file when it fails: nothing is left to abandon.
+    return finish_video(writer, &error) || video_failed(video, error);
 }
 
 void abandon_video_output(VideoOutput* video)

@@ -19,6 +19,7 @@
 #include "common/image_file.h"
 #include "common/text_escape.h"
 #include "common/video_file.h"
+#include "common/video_output.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
@@ -100,17 +101,10 @@ static RgbImage draw_and_read(const Sketch& sketch, const RenderOptions& options
     return RgbImage{pixels, options.width, options.height, order};
 }
 
-// Whether the picture after `traced` trajectories is a video frame: every
-// videoEvery-th, but not the last, whose place the final picture takes.
-static bool video_frame_due(const RenderOptions& options, int traced)
-{
-    return options.videoPath[0] != '\0' && traced % options.videoEvery == 0 && traced < options.trajectories;
-}
-
 // Traces the trajectories one by one, adding a video frame after every
 // videoEvery of them when there is a video, and leaves the final picture in
 // pixels, described by picture. Status 0, or 1 after printing why.
-static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoWriter* video, unsigned char* pixels,
+static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoOutput* video, unsigned char* pixels,
                           RgbImage* picture)
 {
     GlContextError error;
@@ -121,14 +115,12 @@ static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoWri
     set_sketch_gl_state();
     set_sketch_view(options.width, options.height);
     start_picture(sketch, options);
-    FileError fileError;
     for (int traced = 1; traced <= options.trajectories; traced++) {
         trace_trajectory(sketch);
-        if (video_frame_due(options, traced)) {
-            if (!add_video_frame(video, draw_and_read(sketch, options, pixels), &fileError)) {
-                close_gl_context();
-                return write_failure(options.videoPath, fileError);
-            }
+        if (video_frame_due(*video, traced) &&
+            !add_video_output_frame(video, draw_and_read(sketch, options, pixels))) {
+            close_gl_context();
+            return failureStatus;
         }
     }
     *picture = draw_and_read(sketch, options, pixels);
@@ -139,20 +131,6 @@ static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoWri
         return context_failure(message);
     }
     close_gl_context();
-    return 0;
-}
-
-// The final picture as the video's last frame, then the file into place.
-static int finish_video_file(VideoWriter* video, const RenderOptions& options, const RgbImage& picture)
-{
-    FileError error;
-    if (!add_video_frame(video, picture, &error)) {
-        abandon_video(video);
-        return write_failure(options.videoPath, error);
-    }
-    if (!finish_video(video, &error)) {
-        return write_failure(options.videoPath, error);
-    }
     return 0;
 }
 
@@ -199,22 +177,19 @@ static int render_drawn(Sketch& sketch, const RenderOptions& options)
         return failureStatus;
     }
     RgbImage picture = {pixels, options.width, options.height, topRowFirst};
-    VideoWriter* video = nullptr;
-    FileError fileError;
+    VideoOutput video;
     int status = 0;
-    if (options.videoPath[0] != '\0') {
-        video = open_video(options.videoPath, options.width, options.height, options.fps, &fileError);
-        if (video == nullptr) {
-            close_gl_context();
-            status = write_failure(options.videoPath, fileError);
-        }
+    if (!begin_video_output(&video, renderProgramName, options.videoPath, options.width, options.height,
+                            options.fps, options.videoEvery, options.trajectories)) {
+        close_gl_context();
+        status = failureStatus;
     }
     if (status == 0) {
-        status = trace_and_draw(sketch, options, video, pixels, &picture);
+        status = trace_and_draw(sketch, options, &video, pixels, &picture);
         if (status != 0) {
-            abandon_video(video);
-        } else if (video != nullptr) {
-            status = finish_video_file(video, options, picture);
+            abandon_video_output(&video);
+        } else if (!end_video_output(&video, picture)) {
+            status = failureStatus;
         }
     }
     if (status == 0) {

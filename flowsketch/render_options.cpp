@@ -140,13 +140,14 @@ static bool check_video(const OptionText& text, RenderOptions* options)
 {
     unsigned long long every = 0;
     if (!parse_whole(text.videoEvery.c_str(), maxTrajectories, &every) || every == 0) {
-        usage_error("--video-every: \"%s\" is not a whole number from 1 to %d", text.videoEvery.c_str(),
+        usage_error("--video-every: \"%s\" is not a whole number from 1 to %d", escaped(text.videoEvery).c_str(),
                     maxTrajectories);
         return false;
     }
     unsigned long long fps = 0;
     if (!parse_whole(text.fps.c_str(), maxVideoFps, &fps) || fps == 0) {
-        usage_error("--fps: \"%s\" is not a whole number from 1 to %d", text.fps.c_str(), maxVideoFps);
+        usage_error("--fps: \"%s\" is not a whole number from 1 to %d", escaped(text.fps).c_str(),
+                    maxVideoFps);
         return false;
     }
     const VideoOptionText video = {text.videoGiven ? text.video.c_str() : nullptr, text.videoEveryGiven,

@@ -13,6 +13,7 @@
 
 #include "common/image_file.h"
 #include "common/text_escape.h"
+#include "common/video_output.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
@@ -21,7 +22,6 @@
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
-#include "painter/renderer/video_output.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"

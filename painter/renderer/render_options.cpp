@@ -473,11 +473,11 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         const std::string name = set.substr(0, equals);
         const int index = find_setting(name.c_str());
         if (equals == std::string::npos) {
-            put(message, messageSize, "--set: \"" + set + "\" is not NAME=VALUE");
+            put(message, messageSize, "--set: " + in_quotes(set) + " is not NAME=VALUE");
             return renderUsageError;
         }
         if (index < 0) {
-            put(message, messageSize, "--set: unknown setting \"" + name + "\" (--print-settings lists them)");
+            put(message, messageSize, "--set: unknown setting " + in_quotes(name) + " (--print-settings lists them)");
             return renderUsageError;
         }
         char reason[160];
@@ -535,7 +535,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     char* end = nullptr;
     options.zoom = strtof(zoom.c_str(), &end);
     if (end == zoom.c_str() || *end != '\0' || !(options.zoom >= minZoom && options.zoom <= maxZoom)) {
-        put(message, messageSize, "--zoom: \"" + zoom + "\" is not a number from 0.01 to 100");
+        put(message, messageSize, "--zoom: " + in_quotes(zoom) + " is not a number from 0.01 to 100");
         return renderUsageError;
     }
     options.turnX = 0;
@@ -545,8 +545,8 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         long dy = 0;
         if (!parse_whole(turn[0], -10000, 10000, dx) || !parse_whole(turn[1], -10000, 10000, dy)) {
             put(message, messageSize,
-                "--turn: \"" + turn[0] + " " + turn[1] +
-                    "\" is not two whole numbers from -10000 to 10000");
+                "--turn: " + in_quotes(turn[0] + " " + turn[1]) +
+                    " is not two whole numbers from -10000 to 10000");
             return renderUsageError;
         }
         options.turnX = static_cast<int>(dx);
@@ -556,7 +556,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     memset(options.background, 0, sizeof options.background);
     if (options.backgroundGiven && !read_colour_bytes(background.c_str(), options.background)) {
         put(message, messageSize,
-            "--background: \"" + background + "\" is not #rrggbb or R,G,B from 0 to 255");
+            "--background: " + in_quotes(background) + " is not #rrggbb or R,G,B from 0 to 255");
         return renderUsageError;
     }
     options.diagnostics = diagnostics;
@@ -566,7 +566,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         options.printSceneId = scene_by_name(printScene);
         if (options.printSceneId < 0) {
             put(message, messageSize,
-                "--print-scene: unknown scene \"" + printScene + "\" (" + scene_list() + ")");
+                "--print-scene: unknown scene " + in_quotes(printScene) + " (" + scene_list() + ")");
             return renderUsageError;
         }
     }

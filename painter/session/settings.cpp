@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text_escape.h"
+
 const SettingEntry settingTable[] = {
     // name, float field, whole field, min, max, meaning
     {"width", &PaintParams::baseWidth, nullptr, 0.0f, 1.0f,
@@ -96,7 +98,9 @@ bool read_setting_value(const SettingEntry& setting, const char* text, float& va
     const bool number = end != nullptr && end != text && *end == '\0' && std::isfinite(v);
     if (!number || errno == ERANGE || v < setting.min || v > setting.max ||
         (setting.whole != nullptr && v != std::floor(v))) {
-        snprintf(message, messageSize, "%s \"%s\" is not %s", setting.name, text, range);
+        char shown[160];
+        escape_control_chars(text, shown, sizeof shown);
+        snprintf(message, messageSize, "%s \"%s\" is not %s", setting.name, shown, range);
         return false;
     }
     value = v;

@@ -151,6 +151,11 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         {{"--fps", "24"}, "--fps: needs --video"},
         {{"--video-every", "2", "-o", "p.png"}, "--video-every: needs --video"},
         {{"--video", "v.mp4", "-o", "p.jpg"}, "-o: \"p.jpg\" does not end in .png, .ppm or .svg"},
+        // What the user typed is shown with its control characters escaped.
+        {{"--video", "v\n.avi"}, "--video: \"v\\n.avi\" " + noVideo},
+        {{"--video", "v.mp4", "--video-every", "2\n"},
+         "--video-every: \"2\\n\" is not a whole number from 1 to 500"},
+        {{"--video", "v.webm", "--fps", "\x1b[2J"}, "--fps: \"\\x1b[2J\" is not a whole number from 1 to 120"},
     };
     cases.insert(cases.end(), std::begin(videoCases), std::end(videoCases));
 

@@ -232,6 +232,13 @@ TEST_F(FlowVideoFileTest, AVideoThatCannotBeWrittenGivesStatus1AndKeepsTheEarlie
         EXPECT_EQ(dir_entries(dir), std::vector<std::string>{c.file}) << "no picture, no temporary";
         unlink(path(c.file).c_str());
     }
+    // The message is one line, whatever the name holds.
+    std::vector<std::string> args = sketch("32", 4);
+    args.insert(args.end(), {"--video", path("no\ndir/v.mp4"), "-o", path("v.png")});
+    const ProgramRun run = render(args, RunSetting());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "flowsketch-render: cannot write " + path("no\\ndir/v.mp4") + ": No such file or directory\n");
+    EXPECT_TRUE(dir_entries(dir).empty());
 }
 
 }  // namespace

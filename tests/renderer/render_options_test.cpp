@@ -147,6 +147,14 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"picture\n.png"}, "unexpected argument \"picture\\n.png\""},
         {{"-o", "a\nb.jpg"}, "--output: \"a\\nb.jpg" + notAFormat},
         {{"--recipe", "r\n.recipe"}, "r\\n.recipe: No such file or directory"},
+        {{"--set", "wi\ndth"}, "--set: \"wi\\ndth\" is not NAME=VALUE"},
+        {{"--set", "wi\ndth=1"}, "--set: unknown setting \"wi\\ndth\" (--print-settings lists them)"},
+        {{"--set", "width=\x1b[2J"}, "--set: width \"\\x1b[2J\" is not 0 to 1"},
+        {{"--zoom", "2\n"}, "--zoom: \"2\\n\" is not a number from 0.01 to 100"},
+        {{"--turn", "1\t", "2"}, "--turn: \"1\\t 2\" is not two whole numbers from -10000 to 10000"},
+        {{"--background", "#ffffff\r"}, "--background: \"#ffffff\\r\" is not #rrggbb or R,G,B from 0 to 255"},
+        {{"--print-scene", "Sphere\n"}, "--print-scene: unknown scene \"Sphere\\n\"" + scenes},
+        {{"--video", "v\n.avi"}, "--video: \"v\\n.avi\" does not end in .mp4, .webm or .gif"},
     };
     // Beyond the driver's largest picture: known only once a context says.
     const int limit = driver_limit();

@@ -187,6 +187,13 @@ TEST_F(RenderVideoFileTest, AVideoThatCannotBeWrittenGivesStatus1AndKeepsTheEarl
         EXPECT_EQ(dir_entries(dir), std::vector<std::string>{c.file}) << "no picture, no temporary";
         unlink(path(c.file).c_str());
     }
+    // The message is one line, whatever the name holds.
+    std::vector<std::string> args = face("32", "4");
+    args.insert(args.end(), {"--video", path("no\ndir/v.mp4"), "-o", path("v.png")});
+    const ProgramRun run = render(args, RunSetting());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "painter-render: cannot write " + path("no\\ndir/v.mp4") + ": No such file or directory\n");
+    EXPECT_TRUE(dir_entries(dir).empty());
 }
 
 // Starts painter-render with args in dir, its output thrown away; its pid.

@@ -123,3 +123,24 @@ void frame_extent(const PictureExtent& extent, float fill, ViewParams& view)
     view.shiftX = -zoom * (extent.left + extent.right) / 2.0f;
     view.shiftY = -zoom * (extent.bottom + extent.top) / 2.0f;
 }
+
+static float clamped(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+void limit_framing(ViewParams& view)
+{
+    const float largestShift = std::fmax(std::fabs(view.shiftX), std::fabs(view.shiftY));
+    const float scale = std::fmin(largestShift > maxShift ? maxShift / largestShift : 1.0f,
+                                  view.zoom > maxZoom ? maxZoom / view.zoom : 1.0f);
+    if (scale < 1.0f) {
+        view.zoom *= scale;
+        view.shiftX *= scale;
+        view.shiftY *= scale;
+    }
+    // Rounding may leave a scaled value a step beyond its bound.
+    view.zoom = clamped(view.zoom, minZoom, maxZoom);
+    view.shiftX = clamped(view.shiftX, -maxShift, maxShift);
+    view.shiftY = clamped(view.shiftY, -maxShift, maxShift);
+}

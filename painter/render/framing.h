@@ -40,4 +40,11 @@ PictureExtent surface_extent(const SceneSampler& scene, float reach, const ViewP
 // of nothing leaves the view as it is.
 void frame_extent(const PictureExtent& extent, float fill, ViewParams& view);
 
+// Brings a framed view's zoom and shift into the ranges a view takes
+// (minZoom to maxZoom, -maxShift to maxShift): a shift or zoom beyond them
+// scales the two down together, which keeps the framed point at the
+// picture's centre and shows more around it; a zoom below minZoom is raised
+// to it. A view inside the ranges is left as it is.
+void limit_framing(ViewParams& view);
+
 #endif

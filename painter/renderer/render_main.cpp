@@ -62,13 +62,15 @@ static void add_framing(int sceneId, const SceneDefinition* definition)
             surface_extent(scene, landscape ? cageReach : paintedReach, view);
         frame_extent(extent, landscape ? landscapeFill : fitFill, view);
     }
-    const float zoom = view.zoom * options.zoom;
-    if (zoom != 1.0f) {
-        add_event(RecipeEvent{zoomEvent, 0, 0, 0, zoom});
+    view.zoom *= options.zoom;
+    view.shiftX *= options.zoom;
+    view.shiftY *= options.zoom;
+    limit_framing(view);
+    if (view.zoom != 1.0f) {
+        add_event(RecipeEvent{zoomEvent, 0, 0, 0, view.zoom});
     }
     if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX * options.zoom,
-                              view.shiftY * options.zoom});
+        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX, view.shiftY});
     }
 }
 

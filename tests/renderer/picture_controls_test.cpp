@@ -309,6 +309,34 @@ TEST_F(PictureControlsTest, EveryControlReplaysFromThePicturesRecipe)
     EXPECT_EQ(png_recipe(path("plain.png")).compare(0, 17, "painter-recipe 1 "), 0);
 }
 
+// A small shape far from the centre asks --fit for a shift, and with
+// --zoom for a zoom, beyond what a view takes: the picture is framed within
+// them, so its recipe replays.
+TEST_F(PictureControlsTest, AFitBeyondTheViewsRangesStillReplays)
+{
+    struct Far {
+        const char* name;
+        const char* rows;
+        std::vector<std::string> args;
+    };
+    const Far cases[] = {
+        {"a shift beyond the range", "sphere centre 1.5 0 0 radius 0.05\n", {"--fit"}},
+        {"a zoom beyond the range", "sphere centre 0 0 0 radius 0.02\n", {"--fit", "--zoom", "100"}},
+    };
+    for (const Far& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_bytes(path("far.scene"), std::string("painter-scene 1\n") + c.rows));
+        std::vector<std::string> args = {"--scene-file", "far.scene", "--size", "64", "--frames", "40",
+                                         "-q", "-o", "made.png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun made = run_painter_render(args, inDir);
+        ASSERT_EQ(made.status, 0) << made.err;
+        const ProgramRun again = run_painter_render({"--recipe", "made.png", "-o", "again.png"}, inDir);
+        ASSERT_EQ(again.status, 0) << again.err << png_recipe(path("made.png"));
+        EXPECT_TRUE(same_picture(load_png_picture(path("made.png")), load_png_picture(path("again.png"))));
+    }
+}
+
 // A background line of a recipe cleans the canvas onto its colour: what
 // was painted before it is gone, what is painted after lies on it.
 TEST_F(PictureControlsTest, ABackgroundLineCleansOntoItsColour)

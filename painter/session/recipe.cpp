@@ -285,12 +285,12 @@ static bool parse_turn_offset(const char* word, int& offset, ParseState& state)
 static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& event,
                        ParseState& state)
 {
-    if (sceneLabel != nullptr && find_command(label) < 0 && same_label(label, sceneLabel)) {
+    const int value = find_command(label);
+    if (sceneLabel != nullptr && value < 0 && same_label(label, sceneLabel)) {
         event.kind = menuEvent;
         event.a = sceneFileSceneId;
         return true;
     }
-    const int value = find_command(label);
     const int place = value < 0 ? find_sub_menu(label) : -1;
     if (place >= 0) {
         char shownLabel[maxLine * 4];
@@ -596,14 +596,21 @@ static bool check_scene(const SceneText& scene, int firstLine, ParseState& state
                             *definition, state.message, state.messageSize);
 }
 
+// The message "FILE: reason", the file name's control characters escaped.
+static int refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
+{
+    char shownName[maxShownName];
+    escape_control_chars(path, shownName, sizeof shownName);
+    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    return -1;
+}
+
 bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe& recipe,
                   char* message, size_t messageSize)
 {
     ParseState state = {fileName, 0, message, messageSize};
     if (length > maxRecipeText) {
-        char shownName[maxShownName];
-        escape_control_chars(fileName, shownName, sizeof shownName);
-        snprintf(message, messageSize, "%s: too long for a recipe (over 1 MiB)", shownName);
+        refuse_file(fileName, "too long for a recipe (over 1 MiB)", message, messageSize);
         return false;
     }
     const char* p = text;
@@ -875,23 +882,6 @@ static char* new_recipe_text()
     return static_cast<char*>(malloc(maxRecipeText + 1));
 }
 
-bool save_recipe(const char* path, const Recipe& recipe, FileError* error)
-{
-    char* text = new_recipe_text();
-    if (text == nullptr) {
-        snprintf(error->reason, sizeof error->reason, "%s", strerror(ENOMEM));
-        return false;
-    }
-    bool ok = false;
-    if (format_recipe(recipe, text, maxRecipeText + 1) < 0) {
-        snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
-    } else {
-        ok = write_file_atomically(path, write_text, text, error);
-    }
-    free(text);
-    return ok;
-}
-
 bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error)
 {
     char* text = new_recipe_text();
@@ -922,15 +912,6 @@ static bool read_text_file(FILE* f, char* text, size_t& length)
 {
     length = fread(text, 1, maxRecipeText + 1, f);
     return ferror(f) == 0;
-}
-
-// The message "FILE: reason", the file name's control characters escaped.
-static int refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
-{
-    char shownName[maxShownName];
-    escape_control_chars(path, shownName, sizeof shownName);
-    snprintf(message, messageSize, "%s: %s", shownName, reason);
-    return -1;
 }
 
 // Opens path for reading if it is a regular file: a FIFO or a device could

@@ -134,8 +134,6 @@ long format_recipe(const Recipe& recipe, char* buffer, size_t size);
 // Frames the recipe paints in all.
 long recipe_frames(const Recipe& recipe);
 
-// Writes the recipe's text to path through the atomic writer.
-bool save_recipe(const char* path, const Recipe& recipe, FileError* error);
 // Writes the recipe's text to an open stream.
 bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error);
 

@@ -68,17 +68,20 @@ fill_row() {
     done
 }
 
+pids=()
 echo "== rendering ${#scenes[@]} scenes in two styles twice, ${#examples[@]} scene files," \
      "${#fields[@]} fields and ${#curves[@]} curves at ${size} pixels" >&2
 for style in ribbon paint; do
     "$painterRender" --scene Face --style "$style" --size "$size" --quiet \
         -o "$out/window-face-$style.png" &
+    pids+=($!)
 done
 for scene in "${scenes[@]}"; do
     for style in ribbon paint; do
         # shellcheck disable=SC2086
         "$painterRender" --scene "$scene" --style "$style" $controls --size "$size" --quiet \
             -o "$out/$(slug "$scene")-$style.png" &
+        pids+=($!)
     done
 done
 for example in "${examples[@]}"; do
@@ -86,14 +89,25 @@ for example in "${examples[@]}"; do
     # shellcheck disable=SC2086
     "$painterRender" --scene-file "$root/examples/$name.scene" ${example#*|} --size "$size" \
         --quiet -o "$out/example-$name.png" &
+    pids+=($!)
 done
 for field in "${fields[@]}"; do
     "$flowRender" --field "$field" --size "$size" --quiet -o "$out/flow-$(slug "$field").png" &
+    pids+=($!)
 done
 for curve in "${curves[@]}"; do
     "$flowRender" --curve "$(curve_formula "$curve")" --size "$size" --quiet -o "$out/flow-curve-$curve.png" &
+    pids+=($!)
 done
-wait
+# Every render's status: a picture missing must not pass for a gallery.
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=$((failed + 1))
+done
+if [ "$failed" -gt 0 ]; then
+    echo "make-gallery.sh: $failed of ${#pids[@]} renders failed" >&2
+    exit 1
+fi
 
 echo "== README tables" >&2
 echo "| ribbon | paint |"

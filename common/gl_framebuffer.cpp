@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 static const int clipControlMajor = 4;  // glClipControl is core from OpenGL 4.5
 static const int clipControlMinor = 5;
@@ -14,8 +15,11 @@ static const int fboMajor = 3;          // framebuffer objects are core from Ope
 static const int maxPendingErrors = 16;  // earlier GL errors cleared before a framebuffer is made
 static const GLenum depthFormats[] = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24};
 
-// The process's entry points: looked up at start-up, the same for every
-// context.
+// The process's entry points: looked up when the first context opens, the
+// same for every context. The lock keeps a second context opening on
+// another thread from writing them while they are in use; once all are
+// found they never change.
+static std::mutex entryPointLock;
 static PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
 static PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
 static PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
@@ -100,6 +104,10 @@ bool look_up_framebuffer_functions(GlFunctionLookup lookUp, char* message, size_
         !has_extension(extensions, "GL_ARB_clip_control")) {
         return fail(message, size, "no glClipControl: OpenGL %d.%d has no GL_ARB_clip_control",
                     major, minor);
+    }
+    std::lock_guard<std::mutex> hold(entryPointLock);
+    if (clipControl != nullptr) {
+        return true;  // all found, by an earlier context: the last one is looked up last
     }
     return look_up(lookUp, "glGenFramebuffers", genFramebuffers, message, size) &&
            look_up(lookUp, "glDeleteFramebuffers", deleteFramebuffers, message, size) &&

@@ -31,7 +31,7 @@ bool file_error(FileError* error, const char* format, ...)
     return false;
 }
 
-static bool fail_errno(FileError* error, int code)
+bool errno_error(FileError* error, int code)
 {
     return file_error(error, "%s", strerror(code != 0 ? code : EIO));
 }
@@ -78,7 +78,7 @@ static bool ignore_write_signals(FileError* error)
             const int code = errno;
             restore_write_signals(i);
             openAtomicFiles--;
-            return fail_errno(error, code);
+            return errno_error(error, code);
         }
     }
     return true;
@@ -189,7 +189,7 @@ static int create_listed_temporary(AtomicFile* out, FileError* error)
     listingNow--;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-        fail_errno(error, code);
+        errno_error(error, code);
     }
     return fd;
 }
@@ -213,7 +213,7 @@ static bool open_in_place(const char* path, bool fifo, AtomicFile* out, FileErro
 {
     const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return fifo && errno == ENXIO ? file_error(error, "FIFO has no reader") : fail_errno(error, errno);
+        return fifo && errno == ENXIO ? file_error(error, "FIFO has no reader") : errno_error(error, errno);
     }
     struct stat st;
     const int flags = fcntl(fd, F_GETFL);
@@ -221,7 +221,7 @@ static bool open_in_place(const char* path, bool fifo, AtomicFile* out, FileErro
         (out->file = fdopen(fd, "wb")) == nullptr) {
         const int code = errno;
         close(fd);
-        return fail_errno(error, code);
+        return errno_error(error, code);
     }
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         fclose(out->file);  // the name was replaced since it was looked at
@@ -245,12 +245,12 @@ static FinalName look_at_final_name(const char* path, bool* fifo, FileError* err
         if (errno == ENOENT) {
             return replacedName;
         }
-        fail_errno(error, errno);
+        errno_error(error, errno);
         return refusedName;
     }
     *fifo = S_ISFIFO(st.st_mode);
     if (S_ISDIR(st.st_mode)) {
-        fail_errno(error, EISDIR);
+        errno_error(error, EISDIR);
         return refusedName;
     }
     if (S_ISSOCK(st.st_mode)) {
@@ -266,7 +266,7 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error)
     out->listed = -1;
     out->tempName[0] = '\0';
     if (strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
-        return fail_errno(error, ENAMETOOLONG);
+        return errno_error(error, ENAMETOOLONG);
     }
     snprintf(out->path, sizeof out->path, "%s", path);
     bool fifo = false;
@@ -289,7 +289,7 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error)
         return false;
     }
     if (!set_default_mode(fd) || (out->file = fdopen(fd, "wb")) == nullptr) {
-        fail_errno(error, errno);
+        errno_error(error, errno);
         close(fd);
         remove_temporary(out);
         restore_after_writing();
@@ -311,14 +311,14 @@ bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, File
         f->file = nullptr;
         if (*failed < 0 && (!flushed || !closed)) {
             *failed = i;
-            fail_errno(error, !flushed ? flushError : closeError);
+            errno_error(error, !flushed ? flushError : closeError);
         }
     }
     for (int i = 0; *failed < 0 && i < count; i++) {
         AtomicFile* f = files[i];
         if (f->tempName[0] != '\0' && rename(f->tempName, f->path) != 0) {
             *failed = i;
-            fail_errno(error, errno);
+            errno_error(error, errno);
         } else if (f->listed >= 0) {
             temporaries[f->listed].state.store(freeSlot);
             f->listed = -1;
@@ -330,7 +330,7 @@ bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, File
             remove_temporary(files[i]);
         }
         if (!restore_after_writing() && ok) {
-            ok = fail_errno(error, errno);
+            ok = errno_error(error, errno);
             *failed = i;
         }
     }
@@ -364,7 +364,7 @@ bool write_file_atomically(const char* path, FileWriter write, void* context, Fi
     errno = 0;
     if (!write(file.file, context, error)) {
         if (error->reason[0] == '\0') {
-            fail_errno(error, errno);
+            errno_error(error, errno);
         }
         abandon_atomic_file(&file);
         return false;
@@ -408,12 +408,12 @@ bool write_ppm_stream(FILE* file, const RgbImage& image, FileError* error)
     int length = snprintf(header, sizeof header, "P6 %d %d\n255\n", image.width, image.height);
     errno = 0;
     if (fwrite(header, 1, length, file) != static_cast<size_t>(length)) {
-        return fail_errno(error, errno);
+        return errno_error(error, errno);
     }
     size_t rowBytes = static_cast<size_t>(image.width) * 3;
     for (int y = 0; y < image.height; y++) {
         if (fwrite(file_row(image, y), 1, rowBytes, file) != rowBytes) {
-            return fail_errno(error, errno);
+            return errno_error(error, errno);
         }
     }
     return true;
@@ -444,7 +444,7 @@ static bool bytes_writer(FILE* file, void* context, FileError* error)
     const Bytes* bytes = static_cast<const Bytes*>(context);
     errno = 0;
     if (fwrite(bytes->data, 1, bytes->size, file) != bytes->size) {
-        return fail_errno(error, errno);
+        return errno_error(error, errno);
     }
     return true;
 }
@@ -506,7 +506,7 @@ bool encode_png_memory(const RgbImage& image, const char* textKey, const char* t
     }
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     if (ctx == nullptr) {
-        return fail_errno(error, ENOMEM);
+        return errno_error(error, ENOMEM);
     }
     bool ok = encode_png(ctx, image, textKey, text, error);
     if (ok) {
@@ -613,7 +613,7 @@ static int read_png_source(spng_ctx*, void* user, void* dest, size_t length)
 static bool png_read_fail(const PngSource& source, int code, FileError* error)
 {
     if (source.readErrno != 0) {
-        return fail_errno(error, source.readErrno);
+        return errno_error(error, source.readErrno);
     }
     if (source.bytesRead < sizeof pngSignature ||
         memcmp(source.head, pngSignature, sizeof pngSignature) != 0) {
@@ -644,7 +644,7 @@ static spng_ctx* open_png_source(PngSource* source, FileError* error)
     spng_ctx* ctx = spng_ctx_new(0);
     if (ctx == nullptr) {
         close_source(source);
-        fail_errno(error, ENOMEM);
+        errno_error(error, ENOMEM);
         return nullptr;
     }
     int code = spng_set_png_stream(ctx, read_png_source, source);
@@ -668,7 +668,7 @@ static spng_ctx* open_png(const char* path, PngSource* source, FileError* error)
     memset(source, 0, sizeof *source);
     source->file = fopen(path, "rb");
     if (source->file == nullptr) {
-        fail_errno(error, errno);
+        errno_error(error, errno);
         return nullptr;
     }
     return open_png_source(source, error);
@@ -694,7 +694,7 @@ static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, c
     }
     spng_text* chunks = static_cast<spng_text*>(calloc(count, sizeof *chunks));
     if (chunks == nullptr) {
-        return fail_errno(error, ENOMEM);
+        return errno_error(error, ENOMEM);
     }
     bool ok = false;
     code = spng_get_text(ctx, chunks, &count);
@@ -765,7 +765,7 @@ static bool decode_pixels(spng_ctx* ctx, const PngSource& source, int format,
     }
     unsigned char* buffer = static_cast<unsigned char*>(malloc(size));
     if (buffer == nullptr) {
-        return fail_errno(error, ENOMEM);
+        return errno_error(error, ENOMEM);
     }
     code = spng_decode_image(ctx, buffer, size, format, 0);
     if (code != 0) {

@@ -72,6 +72,10 @@ struct FileError {
 // failing call to return at once.
 bool file_error(FileError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Writes strerror(code) into error, EIO's for a code of 0 (a short write or
+// a failed flush that set no errno), and returns false.
+bool errno_error(FileError* error, int code);
+
 const int maxAtomicFiles = 16;  // files written at the same time, in the whole process
 
 // A file being written atomically, for a writer that writes it piece by

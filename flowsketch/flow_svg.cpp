@@ -120,8 +120,7 @@ bool write_sketch_svg(const Sketch& sketch, FILE* file, int width, int height, F
     error->reason[0] = '\0';
     errno = 0;
     if (!write_svg(file, &picture, error)) {
-        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
-        return false;
+        return errno_error(error, errno);
     }
     return true;
 }

@@ -58,8 +58,7 @@ static bool flush_standard_output(bool written, FileError* error)
 {
     errno = 0;
     if (fflush(stdout) != 0 && written) {
-        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
-        return false;
+        return errno_error(error, errno);
     }
     return written;
 }

@@ -15,9 +15,11 @@ int print_builtin_scene(int sceneId, FILE* out, const char* program)
         fprintf(stderr, "%s: scene %d has no scene file\n", program, sceneId);
         return 1;
     }
+    errno = 0;
     if (fwrite(text.data(), 1, static_cast<size_t>(length), out) != static_cast<size_t>(length) ||
         fflush(out) != 0) {
-        fprintf(stderr, "%s: cannot write the scene: %s\n", program, strerror(errno));
+        // A short write or flush need not set errno.
+        fprintf(stderr, "%s: cannot write the scene: %s\n", program, strerror(errno != 0 ? errno : EIO));
         return 1;
     }
     return 0;

@@ -141,8 +141,7 @@ static bool write_standard_output(const RgbImage& image, const char* textKey, co
                   : write_png_stream(pictureStream, image, textKey, text, error);
     errno = 0;
     if (fclose(pictureStream) != 0 && ok) {
-        snprintf(error->reason, sizeof error->reason, "%s", strerror(errno != 0 ? errno : EIO));
-        ok = false;
+        ok = errno_error(error, errno);
     }
     pictureStream = nullptr;
     return ok;

@@ -886,19 +886,14 @@ bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error)
 {
     char* text = new_recipe_text();
     if (text == nullptr) {
-        snprintf(error->reason, sizeof error->reason, "%s", strerror(ENOMEM));
-        return false;
+        return errno_error(error, ENOMEM);
     }
     bool ok = false;
     if (format_recipe(recipe, text, maxRecipeText + 1) < 0) {
         snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
     } else {
         errno = 0;
-        ok = write_text(file, text, error);
-        if (!ok) {
-            snprintf(error->reason, sizeof error->reason, "%s",
-                     strerror(errno != 0 ? errno : EIO));
-        }
+        ok = write_text(file, text, error) || errno_error(error, errno);
     }
     free(text);
     return ok;

@@ -11,6 +11,12 @@ static const double piLiteral = 3.14;
 
 static const double degreesPerRadian = 57.29577951308232;
 
+void turn_view_by_drag(ViewParams& view, int dx, int dy)
+{
+    view.angleY += dx;
+    view.angleX += dy;
+}
+
 double view_fovy(const ViewParams& view)
 {
     const double fovy = std::atan(1.0 / view.focalLength) * 360.0 / piLiteral;

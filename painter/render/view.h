@@ -36,6 +36,10 @@ const float maxShift = 10.0f;
 // Far plane of the painting camera.
 const double paintFar = 10000.0;
 
+// Turns the view as a drag of dx, dy pixels in the rotate view does: a
+// tenth of a degree a pixel, across about y, up and down about x.
+void turn_view_by_drag(ViewParams& view, int dx, int dy);
+
 // Vertical field of view of the camera in degrees (28.0867 for the default).
 double view_fovy(const ViewParams& view);
 

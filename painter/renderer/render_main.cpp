@@ -53,8 +53,7 @@ static const float landscapeFill = 1.0f;
 static void add_framing(int sceneId, const SceneDefinition* definition)
 {
     ViewParams view = defaultViewParams;
-    view.angleX += options.turnY;
-    view.angleY += options.turnX;
+    turn_view_by_drag(view, options.turnX, options.turnY);
     if (options.fit) {
         const bool landscape = definition == nullptr && sceneId == houseSceneId;
         const SceneSampler scene = {scene_function(sceneId), definition, 0};

@@ -302,8 +302,7 @@ void turn_view(Session& session, int dx, int dy)
     if (!session.appState.rotateMode) {
         return;
     }
-    session.view.angleY += dx;
-    session.view.angleX += dy;
+    turn_view_by_drag(session.view, dx, dy);
 }
 
 void drawable_resized(Session& session)

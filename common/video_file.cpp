@@ -210,8 +210,9 @@ static int64_t seek_file(void* opaque, int64_t offset, int whence)
 }
 
 // The muxer's output: the AtomicFile's stream, seekable when it is a
-// regular file (a pipe or a device is written straight through, and a
-// muxer that must seek says so).
+// regular file (a pipe or a device is written straight through). The MP4
+// muxer writes its index at the end and seeks back to point at it, so an
+// MP4 is refused anywhere else, before anything is written.
 static bool open_io(VideoWriter* w, FileError* error)
 {
     unsigned char* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
@@ -227,6 +228,9 @@ static bool open_io(VideoWriter* w, FileError* error)
     struct stat st;
     if (fstat(fileno(w->file.file), &st) != 0 || !S_ISREG(st.st_mode)) {
         w->io->seekable = 0;
+        if (w->format->format == mp4Video) {
+            return file_error(error, "an MP4 needs a regular file, not a FIFO or device (.webm and .gif can go to one)");
+        }
     }
     return true;
 }

@@ -196,6 +196,39 @@ TEST_F(RenderVideoFileTest, AVideoThatCannotBeWrittenGivesStatus1AndKeepsTheEarl
     EXPECT_TRUE(dir_entries(dir).empty());
 }
 
+// A FIFO takes a WebM or a GIF as it is encoded; an MP4, which is finished
+// by seeking back, is refused before anything is written.
+TEST_F(RenderVideoFileTest, AFifoTakesAWebmOrGifAndRefusesAnMp4)
+{
+    struct FifoCase {
+        const char* file;
+        bool taken;
+    };
+    for (const FifoCase& c : {FifoCase{"v.webm", true}, FifoCase{"v.gif", true}, FifoCase{"v.mp4", false}}) {
+        SCOPED_TRACE(c.file);
+        HeldFifo fifo;
+        ASSERT_TRUE(hold_fifo(path(c.file), fifo));
+        std::vector<std::string> args = face("64", "12");
+        args.insert(args.end(), {"--video-every", "4", "--video", path(c.file), "-o", path("v.png")});
+        const ProgramRun run = render(args, RunSetting());
+        const std::string bytes = drain_fifo(fifo);
+        EXPECT_EQ(file_kind(path(c.file)), "fifo");
+        if (c.taken) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            ASSERT_TRUE(write_bytes(path("got") + c.file, bytes));
+            const DecodedVideo video = decode_video(path("got") + c.file);
+            ASSERT_TRUE(video.ok) << video.failure;
+            EXPECT_EQ(video.frames.size(), 3u);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "painter-render: cannot write " + path(c.file) +
+                                   ": an MP4 needs a regular file, not a FIFO or device (.webm and .gif can go to one)\n");
+            EXPECT_EQ(bytes, "");
+        }
+        unlink(path(c.file).c_str());
+    }
+}
+
 // Starts painter-render with args in dir, its output thrown away; its pid.
 pid_t start_render(const std::vector<std::string>& args, const std::string& dir)
 {

@@ -370,13 +370,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_setting_meaning(int i)
 
 EMSCRIPTEN_KEEPALIVE const char* web_setting_range(int i)
 {
-    const SettingEntry& setting = settingTable[i];
-    char low[32];
-    char high[32];
-    format_setting_value(setting.min, low, sizeof low);
-    format_setting_value(setting.max, high, sizeof high);
-    snprintf(valueText, sizeof valueText, "%s%s to %s",
-             setting.whole != nullptr ? "a whole number " : "", low, high);
+    format_setting_range(settingTable[i], valueText, sizeof valueText);
     return valueText;
 }
 

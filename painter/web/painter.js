@@ -145,7 +145,7 @@
       return;
     }
     const bytes = P.HEAPU8.slice(png, png + P._web_png_size());
-    if (!P._web_recipe()) {
+    if (!P._web_png_has_recipe()) {
       show_message('cannot save the recipe: the session has more than ' + maxRecipeEvents + ' events');
     }
     download(bytes, saveImageName, 'image/png');
@@ -860,7 +860,7 @@
       frames: () => P._web_frames(),
       view: () => (ended ? 'ended' : viewNames[P._web_view_mode()]),
       diagnostics: () => diagnostics,
-      recipe: () => (P._web_recipe() ? P.UTF8ToString(P._web_recipe()) : null),
+      recipe: () => text_of(P._web_recipe()),
       frameMillis: () => frameTimes.reduce((a, b) => a + b, 0) / Math.max(1, frameTimes.length),
       recording: () => recorder !== null,
     };

@@ -28,14 +28,6 @@
     message.textContent = text;
   }
 
-  function text_in_memory(text) {
-    const bytes = new TextEncoder().encode(text);
-    const pointer = F._malloc(bytes.length + 1);
-    F.HEAPU8.set(bytes, pointer);
-    F.HEAPU8[pointer + bytes.length] = 0;
-    return {pointer: pointer, length: bytes.length};
-  }
-
   function field_label() {
     return F.UTF8ToString(F._flow_label());
   }
@@ -98,11 +90,12 @@
   // The curve typed, as --curve: traced from now on, or its message.
   function on_curve(event) {
     event.preventDefault();
-    const text = text_in_memory(curveInput.value);
-    const refused = F._flow_set_curve(text.pointer, text.length);
-    F._free(text.pointer);
-    if (refused) {
-      show_message(F.UTF8ToString(refused));
+    const refusal = with_text(F, curveInput.value, (pointer, length) => {
+      const refused = F._flow_set_curve(pointer, length);
+      return refused ? F.UTF8ToString(refused) : null;
+    }, () => 'cannot take the curve: no memory');
+    if (refusal !== null) {
+      show_message(refusal);
       return;
     }
     show_message('');
@@ -111,12 +104,10 @@
     show_status();
   }
 
-  // flowsketch-render's default name for the field, with extension.
+  // flowsketch-render's default name for the field, with extension; null
+  // when the module has no memory for the extension.
   function file_name(extension) {
-    const text = text_in_memory(extension);
-    const name = F.UTF8ToString(F._flow_file_name(text.pointer));
-    F._free(text.pointer);
-    return name;
+    return with_text(F, extension, pointer => F.UTF8ToString(F._flow_file_name(pointer)), () => null);
   }
 
   function save(make, kind, extension, type) {
@@ -125,7 +116,13 @@
       show_message(F.UTF8ToString(F._flow_message()));
       return;
     }
-    download(F.HEAPU8.slice(pointer, pointer + F._flow_saved_size(kind)), file_name(extension), type);
+    const bytes = F.HEAPU8.slice(pointer, pointer + F._flow_saved_size(kind));
+    const name = file_name(extension);
+    if (name === null) {
+      show_message('cannot name the file: no memory');
+      return;
+    }
+    download(bytes, name, type);
   }
 
   function tick() {
@@ -156,19 +153,8 @@
     setInterval(tick, pollMillis);
   }
 
-  // Standard error: the sketch's lines go to the message line; the
-  // emulation's notices about itself only to the console.
-  function on_error_line(text) {
-    if (text.startsWith('WARNING: using emscripten GL')) {
-      console.info(text);
-    } else {
-      show_message(text);
-      console.warn(text);
-    }
-  }
-
   createFlowsketch({
     canvas: canvas,
-    printErr: on_error_line,
+    printErr: error_line_handler(show_message),  // the sketch's lines to the message line
   }).then(start, error => show_message('flowsketch cannot start: ' + error));
 })();

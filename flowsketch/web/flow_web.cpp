@@ -32,11 +32,11 @@
 #include <cstring>
 
 #include "common/image_file.h"
+#include "common/web/gl_gaps.h"
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
 #include "flowsketch/sketcher.h"
-#include "painter/web/gl_gaps.h"
 
 static const int rgbaBytes = 4;
 static const int rgbBytes = 3;

@@ -82,16 +82,20 @@ void format_setting_value(float value, char* text, size_t size)
     snprintf(text, size, "%s", shortest);
 }
 
-bool read_setting_value(const SettingEntry& setting, const char* text, float& value,
-                        char* message, size_t messageSize)
+void format_setting_range(const SettingEntry& setting, char* text, size_t size)
 {
-    char range[96];
     char low[32];
     char high[32];
     format_setting_value(setting.min, low, sizeof low);
     format_setting_value(setting.max, high, sizeof high);
-    snprintf(range, sizeof range, "%s%s to %s", setting.whole != nullptr ? "a whole number " : "",
-             low, high);
+    snprintf(text, size, "%s%s to %s", setting.whole != nullptr ? "a whole number " : "", low, high);
+}
+
+bool read_setting_value(const SettingEntry& setting, const char* text, float& value,
+                        char* message, size_t messageSize)
+{
+    char range[96];
+    format_setting_range(setting, range, sizeof range);
     char* end = nullptr;
     errno = 0;
     const float v = text[0] == '\0' ? NAN : strtof(text, &end);

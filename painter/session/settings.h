@@ -45,4 +45,8 @@ bool read_setting_value(const SettingEntry& setting, const char* text, float& va
 // The shortest text that strtof reads back to value.
 void format_setting_value(float value, char* text, size_t size);
 
+// The setting's range as its refusals say it: "0 to 1", or "a whole number
+// 0 to 1" for a whole-number setting.
+void format_setting_range(const SettingEntry& setting, char* text, size_t size);
+
 #endif

@@ -1,7 +1,7 @@
 // The canvas's pixel transfers in WebGL; see canvas_transfer.h.
 #include "painter/web/canvas_transfer.h"
 
-#include "painter/web/gl_gaps.h"
+#include "common/web/gl_gaps.h"
 
 #include <GL/gl.h>
 

@@ -24,7 +24,6 @@
   const maxFileHeadBytes = 8 << 20;       // bytes of a file Open recipe reads
   const endsEarly = ': damaged PNG: file ends early';  // the reason for a PNG cut short
   const svgNamespace = 'http://www.w3.org/2000/svg';
-  const emulationNotice = 'WARNING: using emscripten GL';
   const surfaceOnlySetting = 'surface-only';
   const wheelPixelsPerNotch = 100;        // a mouse wheel's notch, in pixels
   const wheelMinPixels = 40;              // less waits for more (a touchpad's small steps)
@@ -78,23 +77,15 @@
     messageLine.textContent = text;
   }
 
-  // Calls fn with text copied into the module's memory as a C string (a
-  // null pointer for null) and returns what it returns.
-  function with_text(text, fn) {
-    if (text === null) {
-      return fn(0);
-    }
-    const bytes = new TextEncoder().encode(text + '\0');
-    const pointer = P._malloc(bytes.length);
-    if (!pointer) {
-      throw new Error('not enough memory for "' + text + '"');
-    }
-    P.HEAPU8.set(bytes, pointer);
-    try {
-      return fn(pointer);
-    } finally {
-      P._free(pointer);
-    }
+  // Calls fn(pointer) with text copied into the module's memory as a C
+  // string (a null pointer for null) and returns what it returns; when the
+  // module has no memory for the text, the message line says so and
+  // refused is returned.
+  function call_with_text(text, fn, refused) {
+    return with_text(P, text, pointer => fn(pointer), () => {
+      show_message('not enough memory for "' + text + '"');
+      return refused;
+    });
   }
 
   // A string the module returns, or null for a null pointer.
@@ -105,24 +96,13 @@
   // ------------------------------------------------------------ the session's files
 
   // Calls fn(bytes, length, name) with both copied into the module's memory;
-  // returns the string it returns, or null. Throws when the module has no
-  // memory for them.
+  // returns the string it returns, or null. When the module has no memory
+  // for them, returns "NAME: not enough memory to read it", as the session
+  // says of a file it has no memory for.
   function call_with_bytes(fn, bytes, name) {
-    const nameBytes = new TextEncoder().encode(name + '\0');
-    const bytesPointer = P._malloc(bytes.length + 1);
-    const namePointer = P._malloc(nameBytes.length);
-    if (!bytesPointer || !namePointer) {
-      P._free(bytesPointer);
-      P._free(namePointer);
-      throw new Error(name + ': not enough memory to read it');
-    }
-    P.HEAPU8.set(bytes, bytesPointer);
-    P.HEAPU8.set(nameBytes, namePointer);
-    const result = fn(bytesPointer, bytes.length, namePointer);
-    const text = result ? P.UTF8ToString(result) : null;
-    P._free(bytesPointer);
-    P._free(namePointer);
-    return text;
+    const no_memory = () => name + ': not enough memory to read it';
+    return with_bytes(P, bytes, (pointer, length) =>
+      with_text(P, name, namePointer => text_of(fn(pointer, length, namePointer)), no_memory), no_memory);
   }
 
   // The first bytes of a file for Open recipe: all that painter --recipe
@@ -145,7 +125,7 @@
       return;
     }
     const bytes = P.HEAPU8.slice(png, png + P._web_png_size());
-    if (!P._web_recipe()) {
+    if (!P._web_png_has_recipe()) {
       show_message('cannot save the recipe: the session has more than ' + maxRecipeEvents + ' events');
     }
     download(bytes, saveImageName, 'image/png');
@@ -163,8 +143,7 @@
         error = file.name + ': more than ' + (maxFileHeadBytes >> 20) + ' MiB of PNG chunks before the pixels';
       }
     } catch (failure) {
-      error = failure.message.startsWith(file.name + ': ') ? failure.message
-                                                           : file.name + ': cannot be read (' + failure.message + ')';
+      error = file.name + ': cannot be read (' + failure.message + ')';
     }
     const text = error === null ? P._web_opened_recipe() : 0;
     if (error === null && !text) {
@@ -318,7 +297,7 @@
       field.value = setting_value(index);
       return;
     }
-    const refusal = text_of(with_text(text, pointer => P._web_set_setting(index, pointer)));
+    const refusal = text_of(call_with_text(text, pointer => P._web_set_setting(index, pointer), 0));
     if (refusal !== null) {
       show_message(refusal);
       settingRefusal = refusal;
@@ -373,7 +352,7 @@
   // ------------------------------------------------------------ the background
 
   function set_background(colour) {
-    const refusal = text_of(with_text(colour, P._web_set_background));
+    const refusal = text_of(call_with_text(colour, P._web_set_background, 0));
     if (refusal !== null) {
       show_message(refusal);
     }
@@ -785,7 +764,7 @@
       show_message(error);
     }
     const brushes = brushes_asked();
-    return with_text(background_asked(), pointer => P._web_start(brushes, pointer)) === 1;
+    return call_with_text(background_asked(), pointer => P._web_start(brushes, pointer), 0) === 1;
   }
 
   // The brushes ?brushes= asks for: a whole number from 1 to the largest
@@ -818,8 +797,12 @@
     if (text === '' && location.hash !== '') {
       text = location.hash;
     }
-    if (with_text(text, P._web_colour_ok) === 1) {
+    const ok = call_with_text(text, P._web_colour_ok, -1);
+    if (ok === 1) {
       return text;
+    }
+    if (ok === -1) {
+      return null;
     }
     const refusal = '?background: "' + text + '" is not #rrggbb or R,G,B from 0 to 255; painting on ' +
                     P.UTF8ToString(P._web_default_background());
@@ -860,27 +843,16 @@
       frames: () => P._web_frames(),
       view: () => (ended ? 'ended' : viewNames[P._web_view_mode()]),
       diagnostics: () => diagnostics,
-      recipe: () => (P._web_recipe() ? P.UTF8ToString(P._web_recipe()) : null),
+      recipe: () => text_of(P._web_recipe()),
       frameMillis: () => frameTimes.reduce((a, b) => a + b, 0) / Math.max(1, frameTimes.length),
       recording: () => recorder !== null,
     };
     requestAnimationFrame(tick);
   }
 
-  // Standard error: the session's lines go to the message line; the
-  // emulation's notices about itself only to the console.
-  function on_error_line(text) {
-    if (text.startsWith(emulationNotice)) {
-      console.info(text);
-    } else {
-      show_message(text);
-      console.warn(text);
-    }
-  }
-
   createPainter({
     canvas: canvas,
     print: () => { diagnostics++; },
-    printErr: on_error_line,
+    printErr: error_line_handler(show_message),  // the session's lines to the message line
   }).then(start, error => show_message('painter cannot start: ' + error));
 })();

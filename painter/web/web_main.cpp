@@ -58,6 +58,7 @@ static Recipe startRecipe;           // the recipe a page opened, while it repla
 static Session* session = nullptr;   // the page's one painting
 static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
 static size_t savedPngSize = 0;
+static bool savedPngRecipe = false;  // whether it has the painter-recipe chunk
 
 static void collect_text(int x, int y, const char* text)
 {
@@ -370,13 +371,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_setting_meaning(int i)
 
 EMSCRIPTEN_KEEPALIVE const char* web_setting_range(int i)
 {
-    const SettingEntry& setting = settingTable[i];
-    char low[32];
-    char high[32];
-    format_setting_value(setting.min, low, sizeof low);
-    format_setting_value(setting.max, high, sizeof high);
-    snprintf(valueText, sizeof valueText, "%s%s to %s",
-             setting.whole != nullptr ? "a whole number " : "", low, high);
+    format_setting_range(settingTable[i], valueText, sizeof valueText);
     return valueText;
 }
 
@@ -543,14 +538,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_recipe()
 
 // Save Image: the canvas at the last pause as the PNG file painter-render
 // writes, with the canvas's recipe (web_recipe) in its painter-recipe text
-// chunk, or no chunk when web_recipe is null. Gives web_png_size() bytes, or
-// null with the reason in web_message().
+// chunk, or no chunk when web_recipe is null (web_png_has_recipe tells).
+// Gives web_png_size() bytes, or null with the reason in web_message().
 EMSCRIPTEN_KEEPALIVE const unsigned char* web_save_png()
 {
     free(savedPng);
     savedPng = nullptr;
     savedPngSize = 0;
     const char* recipe = web_recipe();
+    savedPngRecipe = recipe != nullptr;
     FileError error;
     if (!encode_png_memory(canvas_image(session->canvas),
                            recipe != nullptr ? recipeTextKey : nullptr, recipe, &savedPng,
@@ -564,6 +560,13 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* web_save_png()
 EMSCRIPTEN_KEEPALIVE int web_png_size()
 {
     return static_cast<int>(savedPngSize);
+}
+
+// 1 when the latest web_save_png put the recipe in, 0 when the record had
+// filled up.
+EMSCRIPTEN_KEEPALIVE int web_png_has_recipe()
+{
+    return savedPngRecipe ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_message()

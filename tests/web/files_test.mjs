@@ -3,7 +3,8 @@
 // A bad value or file is refused with a message on the page; a bad file
 // with painter-render's own message, as the page reads PNG files with the
 // same code; a file too big to copy into the page is looked at only as far
-// as painter-render looks.
+// as painter-render looks, and one the program has no memory left for is
+// refused with the page's message.
 //
 // Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
 import assert from 'node:assert/strict';
@@ -14,7 +15,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch_browser, serve_site } from './harness.mjs';
-import { open_page, read_status, watch_console } from './page.mjs';
+import { fail_malloc, keep_module, open_page, read_status, watch_console } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const painterRender = process.env.VP_PAINTER_RENDER;
@@ -231,4 +232,34 @@ test('a 100 MB file is looked at only as far as painter-render looks, never copi
   writeFileSync(padded, png_with(text_chunk('painter-recipe', torus), chunk('zzZz', Buffer.alloc(9 * mebibyte))));
   await open_refused(padded, 'padded.png: more than 8 MiB of PNG chunks before the pixels');
   assert.deepEqual(problems, []);
+});
+
+test('a file, a scene or a value the page has no memory to copy in is refused with a message, the session kept',
+     async () => {
+  const short = await browser.newPage({ viewport: { width: 1300, height: 960 } });
+  const errors = watch_console(short);
+  try {
+    await keep_module(short, 'createPainter');
+    await open_page(short, site.url);
+    const settings = () => short.$$eval('#settings input', fields => fields.map(f => f.value));
+    const shown = await settings();
+    await fail_malloc(short);
+    writeFileSync(join(work, 'torus.recipe'), torus);
+    await short.setInputFiles('#open-recipe', join(work, 'torus.recipe'));
+    await short.waitForFunction(() => document.getElementById('message').textContent !== '', null,
+                                { timeout: waitLimitMs });
+    assert.equal(await short.textContent('#message'), 'torus.recipe: not enough memory to read it');
+    await short.fill('#scene-text', 'painter-scene 1\nsphere centre 0 0 0 radius 0.5\n');
+    await short.click('#scene-paint');
+    assert.equal(await short.textContent('#scene-error'), 'scene: not enough memory to read it');
+    await short.fill('#setting-width', '0.05');
+    await short.press('#setting-width', 'Enter');
+    assert.equal(await short.textContent('#message'), 'not enough memory for "0.05"');
+    assert.deepEqual(await settings(), shown);
+    const status = await read_status(short);
+    assert.deepEqual([status.scene, status.view, status.frame], ['Sphere', 'paused', 0]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await short.close();
+  }
 });

@@ -1,9 +1,10 @@
 // flowsketch's page (flow.html): it loads with no error, trajectories appear
 // as its clock ticks and are drawn as the window's redraw draws them, every
 // field of the window's menu can be chosen, a curve is taken as --curve
-// takes it (a bad one with flowsketch's own message), the downloads are the
-// files flowsketch-render writes for the field, seed and count the page
-// shows, and the page links to painter's page and back.
+// takes it (a bad one with flowsketch's own message, one the page has no
+// memory to copy in with the page's), the downloads are the files
+// flowsketch-render writes for the field, seed and count the page shows,
+// and the page links to painter's page and back.
 //
 // Environment: VP_WEB_SITE, the built site folder; VP_FLOWSKETCH and
 // VP_FLOWSKETCH_RENDER, the native programs.
@@ -14,7 +15,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { mean_difference, read_png } from './harness.mjs';
-import { close_browser_page, open_browser_page } from './page.mjs';
+import { close_browser_page, fail_malloc, keep_module, open_browser_page, watch_console } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const flowsketch = process.env.VP_FLOWSKETCH;
@@ -211,6 +212,37 @@ test('a bad curve gets flowsketch\'s own --curve message and changes nothing', a
   const before = await page.evaluate(() => window.flow.count());
   await wait_for_count(before + 2);  // still tracing Square
   assert.deepEqual(problems, []);
+});
+
+test('a curve or a file name the page has no memory to copy in is refused with a message, the sketch kept',
+     async () => {
+  const short = await browser.newPage({ acceptDownloads: true, viewport: { width: 1200, height: 960 } });
+  const errors = watch_console(short);
+  const downloads = [];
+  short.on('download', file => downloads.push(file.suggestedFilename()));
+  try {
+    await keep_module(short, 'createFlowsketch');
+    await short.goto(site.url + 'flow.html');
+    await short.waitForFunction(() => window.flow && window.flow.ready, null, { timeout: waitLimitMs });
+    await short.waitForFunction(() => window.flow.count() >= 1, null, { timeout: waitLimitMs });
+    const field = await short.evaluate(() => window.flow.field());
+    await fail_malloc(short);
+    await short.fill('#curve', circleCurve);
+    await short.click('#curve-button');
+    assert.equal(await short.textContent('#message'), 'cannot take the curve: no memory');
+    assert.equal(await short.evaluate(() => window.flow.field()), field);
+    for (const button of ['#png-button', '#svg-button']) {
+      await short.evaluate(() => { document.getElementById('message').textContent = ''; });
+      await short.click(button);
+      assert.equal(await short.textContent('#message'), 'cannot name the file: no memory', button);
+    }
+    const count = await short.evaluate(() => window.flow.count());
+    await short.waitForFunction(n => window.flow.count() >= n + 2, count, { timeout: waitLimitMs });
+    assert.deepEqual(downloads, []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await short.close();
+  }
 });
 
 test('a curve: traced as --curve traces it, "Curve" joins the entries, and both downloads are flowsketch-render\'s',

@@ -89,6 +89,30 @@ export async function paint_until(page, frames) {
   await page.waitForFunction(() => window.painter.view() === 'paused');
 }
 
+// Keeps the WebAssembly module that the page's factory (createPainter,
+// createFlowsketch) makes as window.webModule, for a test to reach into:
+// an init script, added before the page opens.
+export function keep_module(page, factory) {
+  return page.addInitScript(name => {
+    let make = null;
+    Object.defineProperty(window, name, {
+      configurable: true,
+      get: () => make && (options => make(options).then(module => {
+        window.webModule = module;
+        return module;
+      })),
+      set: value => { make = value; },
+    });
+  }, factory);
+}
+
+// From now on every malloc of the page's script finds no memory, as the
+// program's own malloc returns null when its memory is full (the module of
+// keep_module).
+export function fail_malloc(page) {
+  return page.evaluate(() => { window.webModule._malloc = () => 0; });
+}
+
 // Collects page errors and console errors and warnings of a page.
 export function watch_console(page) {
   const problems = [];

@@ -1,5 +1,5 @@
 // OpenGL entry points the emulation lacks; see gl_gaps.h.
-#include "painter/web/gl_gaps.h"
+#include "common/web/gl_gaps.h"
 
 #include <cstdio>
 

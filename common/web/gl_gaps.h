@@ -1,21 +1,23 @@
 // OpenGL 1.x entry points that Emscripten's emulation lacks and that the
-// libraries under the web front end call or link, and the RGB read-back that
-// WebGL lacks, for both pages.
+// libraries under the two web front ends call or link, and the RGB
+// read-back that WebGL lacks, for both pages.
 //
 // glPushClientAttrib and glPopClientAttrib work: their stack keeps only the
 // enables of the client arrays (vertex, normal, colour, texture
-// coordinates), not the array pointers. That is all this program needs: its
-// one push is GL_CLIENT_VERTEX_ARRAY_BIT around the batch emission
-// (painter/render/stroke_arrays.h), which sets its own pointers. At most
+// coordinates), not the array pointers. That is all the pages need: their
+// pushes are GL_CLIENT_VERTEX_ARRAY_BIT around painter's batch emission
+// (painter/render/stroke_arrays.h) and around flowsketch's drawing of the
+// trajectory store (flowsketch/flow_draw.h), each of which sets its own
+// pointers. One stack for the process, as a page has one GL context; at most
 // maxClientAttribDepth pushes deep, OpenGL's own minimum; a push beyond it,
 // or a pop of an empty stack, changes nothing.
 //
-// glRasterPos2f and glDrawPixels are linked from the canvas's own drawing
-// (painter/session/canvas.h), which the web front end replaces
-// (canvas_transfer.h); called all the same, each writes one line to standard
-// error and draws nothing.
-#ifndef PAINTER_WEB_GL_GAPS_H
-#define PAINTER_WEB_GL_GAPS_H
+// glRasterPos2f and glDrawPixels are linked from painter's canvas drawing
+// (painter/session/canvas.h), which painter's web front end replaces
+// (painter/web/canvas_transfer.h); called all the same, each writes one line
+// to standard error and draws nothing.
+#ifndef COMMON_WEB_GL_GAPS_H
+#define COMMON_WEB_GL_GAPS_H
 
 #include <GL/gl.h>
 

@@ -30,7 +30,11 @@
 #endif
 
 static const std::chrono::microseconds spinTime(50);  // a spin before sleeping, at most
-static const std::chrono::microseconds busyGap(50);   // between two looks: the thread was preempted
+// Between two looks at the clock: the thread was preempted. Two looks are
+// normally about 2 us apart (spinChecks pauses; well under that on
+// processors with a short pause), so this is several times the normal gap
+// and far below spinTime.
+static const std::chrono::microseconds busyGap(10);
 static const int spinChecks = 64;  // pause instructions between looks at the clock
 static const int stampShift = 32;  // claims: job stamp above, next chunk below
 

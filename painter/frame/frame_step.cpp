@@ -54,8 +54,9 @@ static void frame_chunk(void* context, int chunk, int lane)
 }
 
 // Plans the frame's chunks. A scene whose colour hand-on is not known to be
-// positional is advanced here, in one sequential range from numbers drawn
-// first; the chunks then only shade. Without the pool the frame is one chunk.
+// positional is advanced here in one sequential pass (update_brushes); the
+// chunks then only shade. Without the pool the frame is one chunk, advanced
+// here the same way.
 static FrameWork plan_frame(Painting& painting, FrameState& frame, int cur, int nx, bool update,
                             bool shade)
 {
@@ -79,13 +80,11 @@ static FrameWork plan_frame(Painting& painting, FrameState& frame, int cur, int 
         }
     }
     work.chunkCount = (work.brushCount + work.chunkSize - 1) / work.chunkSize;
-    frame.drawnBrushes.store(0);
-    const SceneSampler scene = painting_scene(painting, 0);
-    if (update && (!work.pooled || !scene_colour_from_position(scene))) {
-        draw_update_numbers(painting.random, frame.draws, work.brushCount);
-        frame.drawnBrushes.store(work.brushCount);
-        update_brush_range(painting, 0, work.brushCount, cur, nx, scene, frame.draws);
+    if (update && (!work.pooled || !scene_colour_from_position(painting_scene(painting, 0)))) {
+        update_brushes(painting, cur, nx);
         work.update = false;
+    } else if (update) {
+        frame.drawnBrushes.store(0);  // start_frame draws the numbers as the chunks wait
     }
     return work;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/random.h"
+#include "common/vec_ops.h"
 
 // Floor of normalize3's divisor.
 static const float minLength = 0.00001f;
@@ -50,8 +51,7 @@ float normalize3(Vec3& v)
 
 float surface_distance(float value, const Vec3& gradient)
 {
-    const float length = std::sqrt(gradient.x * gradient.x + gradient.y * gradient.y +
-                                   gradient.z * gradient.z);
+    const float length = vec_length(gradient);
     const float distance = std::fabs(value) / length;
     return distance == distance ? distance : INFINITY;
 }

@@ -68,6 +68,7 @@ static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVerte
             Vec3 unit = directions[i][e];
             s.floored = normalize3_silent(unit, s.length);
             s.colour = shade_corner_silent(unit, brush.colour, frame.opacity, s.sums);
+            store_vertex(points[i][e], s, out[2 * i + e]);
         }
     }
     for (int i = 0; i < n; i++) {
@@ -83,11 +84,6 @@ static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVerte
         }
         for (int k = 0; k < patchCorners; k++) {
             add_sum_notes(*s[k], notes, noteCount);
-        }
-    }
-    for (int i = 0; i < n; i++) {
-        for (int e = 0; e < 2; e++) {
-            store_vertex(points[i][e], shaded[i][e], out[2 * i + e]);
         }
     }
 }

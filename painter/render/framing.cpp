@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-static const double degreesPerRadian = 57.29577951308232;
 static const Rgba framingColour = {0.95f, 0.95f, 0.95f, 0.5f};
 
 struct Camera {

@@ -9,8 +9,6 @@
 // The field-of-view formula uses this literal rather than pi.
 static const double piLiteral = 3.14;
 
-static const double degreesPerRadian = 57.29577951308232;
-
 void turn_view_by_drag(ViewParams& view, int dx, int dy)
 {
     view.angleY += dx;

@@ -36,6 +36,9 @@ const float maxShift = 10.0f;
 // Far plane of the painting camera.
 const double paintFar = 10000.0;
 
+// 180 / pi, for the camera's turns between radians and degrees.
+const double degreesPerRadian = 57.29577951308232;
+
 // Turns the view as a drag of dx, dy pixels in the rotate view does: a
 // tenth of a degree a pixel, across about y, up and down about x.
 void turn_view_by_drag(ViewParams& view, int dx, int dy);

@@ -22,8 +22,10 @@
 #include "painter/field/field.h"
 #include "painter/scenes/scene_file.h"
 
-// Sample colour the update stage starts every frame with.
-const Rgba fillColour = {0.95f, 0.95f, 0.95f, 0.5f};
+// Sample colour the update stage starts every frame with: a scene file row's
+// colour when it names none, so that a built-in scene's definition passes on
+// the same components.
+const Rgba fillColour = defaultRowColour;
 
 // One brush's random numbers for one frame, in the order they are drawn.
 struct UpdateDraws {

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-static const Rgba framingColour = {0.95f, 0.95f, 0.95f, 0.5f};
-
 struct Camera {
     double cosX, sinX, cosY, sinY;  // the view's two turns
     double distance;
@@ -57,7 +55,7 @@ static float value_at(const Grid& grid, int i, int j, int k)
     const Vec3 p = {static_cast<float>(grid.coordinate(i)), static_cast<float>(grid.coordinate(j)),
                     static_cast<float>(grid.coordinate(k))};
     Vec3 g;
-    Rgba c = framingColour;
+    Rgba c = defaultRowColour;  // the update stage's fill colour
     return sample_scene(grid.scene, p, g, c);
 }
 

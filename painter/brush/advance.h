@@ -51,6 +51,11 @@ void draw_update_numbers(RandomSource& random, UpdateDraws draws[], int count);
 void update_brush_range(Painting& painting, int first, int last, int cur, int nx,
                         const SceneSampler& scene, const UpdateDraws draws[]);
 
+// What the painting's update samples on one formula lane: its scene file's
+// definition while that is its scene, else the catalogue scene of its
+// number.
+SceneSampler painting_scene(const Painting& painting, int lane);
+
 // True for the catalogue's scenes and for every definition: each writes its
 // colour components from the position alone and leaves the others as they
 // came, so the colour it hands on never depends on the colour it was handed.

@@ -106,11 +106,6 @@ struct Painting {
     std::unique_ptr<LoadedScene> sceneFile;
 };
 
-// What the painting's update samples on one formula lane: its scene file's
-// definition while that is its scene, else the catalogue scene of its
-// number.
-SceneSampler painting_scene(const Painting& painting, int lane);
-
 // next_random(random) * (1/32767 as a float): a float in [0, 1], both ends
 // reachable.
 float random_unit(RandomSource& random);

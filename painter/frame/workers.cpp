@@ -40,7 +40,8 @@ static const int stampShift = 32;  // claims: job stamp above, next chunk below
 
 static std::thread workerThreads[maxWorkerThreads - 1];
 static int startedWorkers = 0;  // worker threads started, the caller not counted
-static int wantedThreads = 0;   // 0 until first asked: then the default
+// 0 until first asked: then the default. Read by every painting's thread.
+static std::atomic<int> wantedThreads(0);
 static bool exitHookSet = false;
 
 // A published job. Job s lives in jobs[s % 2]: the slot is written again
@@ -251,15 +252,22 @@ void set_worker_threads(int threads)
     if (threads > maxWorkerThreads) {
         threads = maxWorkerThreads;
     }
-    wantedThreads = threads;
+    wantedThreads.store(threads);
 }
 
 int worker_threads()
 {
-    if (wantedThreads == 0) {
-        wantedThreads = default_worker_threads();
+    int wanted = wantedThreads.load();
+    if (wanted == 0) {
+        // A thread that sets or defaults it meanwhile wins: every caller
+        // sees the one value stored.
+        int expected = 0;
+        wanted = default_worker_threads();
+        if (!wantedThreads.compare_exchange_strong(expected, wanted)) {
+            wanted = expected;
+        }
     }
-    return wantedThreads;
+    return wanted;
 }
 
 bool take_workers()

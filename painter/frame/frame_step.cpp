@@ -140,11 +140,9 @@ static void immediate_frame(Painting& painting, const ViewParams& view, int cur,
         if (params.style == ribbon) {
             draw_shaded_quad(painting.ribbonCorners.positions[i], painting.ribbonCorners.normals[i],
                              painting.brushes[i].colour, params.opacity);
-        } else if (painting.hidden[i]) {
-            draw_paint_stroke(hidden_step(painting.brushes[i], cur, nx), paintFacets, cur, nx,
-                              params.opacity);
         } else {
-            draw_paint_stroke(painting.brushes[i], paintFacets, cur, nx, params.opacity);
+            draw_paint_stroke(painting.brushes[i], paintFacets, cur, nx, painting.hidden[i],
+                              params.opacity);
         }
     }
     glPopMatrix();

@@ -29,7 +29,7 @@ static RingAngles ring_angles()
 
 static const RingAngles ringAngles = ring_angles();
 
-int paint_stroke_rings(const Brush& brush, int n, int from, int to,
+int paint_stroke_rings(const Brush& brush, int n, int from, int to, bool hidden,
                        Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2])
 {
     if (n <= 0) {
@@ -44,7 +44,7 @@ int paint_stroke_rings(const Brush& brush, int n, int from, int to,
         const Vec3& up = brush.up[s];
         const Vec3& side = brush.side[s];
         const Vec3& centre = brush.position[s];
-        const float radius = brush.width[s];
+        const float radius = hidden ? 0.0f : brush.width[s];
         for (int i = 0; i < n; i++) {
             const float cu = ringAngles.cosines[n][i];
             const float sd = ringAngles.sines[n][i];
@@ -58,19 +58,11 @@ int paint_stroke_rings(const Brush& brush, int n, int from, int to,
     return n;
 }
 
-Brush hidden_step(const Brush& brush, int from, int to)
-{
-    Brush b = brush;
-    b.width[from] = 0.0f;
-    b.width[to] = 0.0f;
-    return b;
-}
-
-void draw_paint_stroke(const Brush& brush, int n, int from, int to, float opacity)
+void draw_paint_stroke(const Brush& brush, int n, int from, int to, bool hidden, float opacity)
 {
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
-    n = paint_stroke_rings(brush, n, from, to, directions, points);
+    n = paint_stroke_rings(brush, n, from, to, hidden, directions, points);
     for (int i = 0; i < n; i++) {
         const int j = (i + 1) % n;
         draw_shaded_facet(points[i][0], points[i][1], points[j][1], points[j][0],

@@ -55,12 +55,13 @@ static void shade_ribbon(const Vec3 positions[patchCorners], const Vec3 normals[
 // The tube of draw_paint_stroke. Its facets share their corners, so each
 // ring point is normalised and shaded once; the notes repeat per facet as
 // the facet-by-facet drawing prints them.
-static void shade_tube(const Brush& brush, const StrokeFrame& frame, StrokeVertex* out,
-                       StrokeNote notes[], int& noteCount)
+static void shade_tube(const Brush& brush, bool hidden, const StrokeFrame& frame,
+                       StrokeVertex* out, StrokeNote notes[], int& noteCount)
 {
     Vec3 directions[maxFacets][2];
     Vec3 points[maxFacets][2];
-    const int n = paint_stroke_rings(brush, paintFacets, frame.from, frame.to, directions, points);
+    const int n =
+        paint_stroke_rings(brush, paintFacets, frame.from, frame.to, hidden, directions, points);
     ShadedCorner shaded[maxFacets][2];
     for (int i = 0; i < n; i++) {
         for (int e = 0; e < 2; e++) {
@@ -122,11 +123,8 @@ void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int
         if (frame.style == ribbon) {
             shade_ribbon(corners.positions[b], corners.normals[b], brushes[b].colour, frame.opacity,
                          vertices, batch.notes[b], noteCount);
-        } else if (frame.hidden != nullptr && frame.hidden[b]) {
-            const Brush none = hidden_step(brushes[b], frame.from, frame.to);
-            shade_tube(none, frame, vertices, batch.notes[b], noteCount);
         } else {
-            shade_tube(brushes[b], frame, vertices, batch.notes[b], noteCount);
+            shade_tube(brushes[b], frame.hidden[b], frame, vertices, batch.notes[b], noteCount);
         }
     }
 }

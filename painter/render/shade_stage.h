@@ -64,7 +64,7 @@ struct StrokeFrame {
     int from;            // slot of end 0 (the frame's current slot)
     int to;              // slot of end 1 (the next slot)
     float opacity;       // alpha of every vertex
-    const bool* hidden;  // per brush: the step is shaded but covers no pixel
+    const bool* hidden;  // per brush, never null: the step is shaded but covers no pixel
 };
 
 // Vertices of one brush's stroke in the given style, and its triangles.
@@ -77,9 +77,9 @@ int stroke_triangle_vertex(int style, int t, int k);
 
 // Shades the strokes of brushes first .. last - 1 into batch: ribbons from
 // their corners in ribbonCorners and their colour, tubes from their rings.
-// A hidden brush's tube has no width (hidden_step), so it is shaded and
-// noted as any other but covers no pixel; a hidden ribbon's corners have no
-// width already.
+// A hidden brush's tube has no width (paint_stroke_rings), so it is shaded
+// and noted as any other but covers no pixel; a hidden ribbon's corners have
+// no width already.
 void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,
                         const StrokeFrame& frame, StrokeBatch& batch);
 

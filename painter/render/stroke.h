@@ -51,19 +51,19 @@ void draw_shaded_facet(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
 // The end rings of a brush's step, from slot from (end 0) to slot to
 // (end 1): point i of end e lies at angle 6.28 * i / n from up
 // towards side, at the full width from the position. directions holds the
-// radial unit vectors, points the positions. Returns the facet count used:
-// n clamped to maxFacets, 0 for n of 0 or less (nothing written).
-int paint_stroke_rings(const Brush& brush, int n, int from, int to,
+// radial unit vectors, points the positions. A hidden step's rings have no
+// width: its points are worked out as for widths of zero (position + 0 *
+// direction), so its tube's triangles have two corners in one point and
+// cover no pixel. Returns the facet count used: n clamped to maxFacets, 0
+// for n of 0 or less (nothing written).
+int paint_stroke_rings(const Brush& brush, int n, int from, int to, bool hidden,
                        Vec3 directions[maxFacets][2], Vec3 points[maxFacets][2]);
 
-// The brush with the widths of its step from slot from to slot to at zero:
-// its tube's triangles have two corners in one point, and cover no pixel.
-Brush hidden_step(const Brush& brush, int from, int to);
-
 // The brush's step from slot from to slot to as an open tube of n facets
-// (2n triangles), n clamped to maxFacets; nothing for n of 0 or less. Facet
-// i joins point i to point i + 1, the last one closes the ring back to
-// point 0. opacity is the alpha of every corner.
-void draw_paint_stroke(const Brush& brush, int n, int from, int to, float opacity);
+// (2n triangles) on the rings of paint_stroke_rings, n clamped to
+// maxFacets; nothing for n of 0 or less. Facet i joins point i to point
+// i + 1, the last one closes the ring back to point 0. opacity is the alpha
+// of every corner.
+void draw_paint_stroke(const Brush& brush, int n, int from, int to, bool hidden, float opacity);
 
 #endif

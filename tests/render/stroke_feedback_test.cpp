@@ -241,12 +241,12 @@ TEST_F(FeedbackTest, TubeOfEightFacetsClosingFacetLast)
     place_tube_brush(b);
     Brush before;
     memcpy(&before, &b, sizeof before);
-    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8, 0, 1, 1.0f); });
+    std::vector<Triangle> t = capture([&] { draw_paint_stroke(b, 8, 0, 1, false, 1.0f); });
     EXPECT_EQ(memcmp(&before, &b, sizeof before), 0);
     ASSERT_EQ(t.size(), 16u);
     Vec3 d[maxFacets][2];
     Vec3 p[maxFacets][2];
-    ASSERT_EQ(paint_stroke_rings(b, 8, 0, 1, d, p), 8);
+    ASSERT_EQ(paint_stroke_rings(b, 8, 0, 1, false, d, p), 8);
     for (int i = 0; i < 8; i++) {
         const int j = (i + 1) % 8;
         Vec3 n[4] = {d[i][0], d[i][1], d[j][1], d[j][0]};
@@ -274,7 +274,7 @@ TEST_F(FeedbackTest, TubeTriangleCountFollowsTheClampedFacetCount)
     const Case cases[] = {{3, 6}, {20, 40}, {21, 40}, {64, 40}, {0, 0}, {-1, 0}};
     place_tube_brush(painting.brushes[0]);
     for (const Case& c : cases) {
-        std::vector<Triangle> t = capture([&] { draw_paint_stroke(painting.brushes[0], c.n, 0, 1, 1.0f); });
+        std::vector<Triangle> t = capture([&] { draw_paint_stroke(painting.brushes[0], c.n, 0, 1, false, 1.0f); });
         EXPECT_EQ(t.size(), c.triangles) << "n " << c.n;
     }
 }

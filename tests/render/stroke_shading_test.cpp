@@ -123,11 +123,11 @@ protected:
     }
 
     // The rings of the step from currentSlot to the next slot.
-    int rings(int n)
+    int rings(int n, bool hidden = false)
     {
         return paint_stroke_rings(brush, n, currentSlot,
-                                  (currentSlot + 1) % defaultPaintParams.ringLength, directions,
-                                  points);
+                                  (currentSlot + 1) % defaultPaintParams.ringLength, hidden,
+                                  directions, points);
     }
 
     int currentSlot = 0;
@@ -207,6 +207,43 @@ TEST_F(RingTest, PointsAreThoseOfPerPointCosinesAndSines)
                 EXPECT_EQ(memcmp(&points[i][e], &p, sizeof p), 0) << n << " " << i;
             }
         }
+    }
+}
+
+// A hidden step's rings are bit for bit those of the same step with both
+// widths zero, whatever the widths held: 0 * direction is added to the
+// position, so a -0 coordinate or a width that is not a number gives what
+// zeroed widths give.
+TEST_F(RingTest, HiddenStepRingsAreThoseOfZeroWidths)
+{
+    struct Case {
+        const char* name;
+        Vec3 position;
+        float width;
+    };
+    const Case cases[] = {
+        {"ordinary", Vec3{0.3f, -0.2f, 0.1f}, 0.031f},
+        {"negative zero position", Vec3{-0.0f, -0.0f, -0.0f}, 0.02f},
+        {"negative width", Vec3{0.1f, 0.2f, 0.3f}, -0.02f},
+        {"width not a number", Vec3{0.1f, 0.2f, 0.3f}, NAN},
+        {"infinite width", Vec3{0.1f, 0.2f, 0.3f}, INFINITY},
+    };
+    const Vec3 up = {0.0f, 0.6f, 0.8f};
+    const Vec3 side = {0.48f, 0.64f, -0.6f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_slot(0, c.position, c.width, up, side);
+        set_slot(1, c.position, c.width, side, up);
+        ASSERT_EQ(rings(paintFacets, true), paintFacets);
+        Vec3 hiddenDirections[maxFacets][2];
+        Vec3 hiddenPoints[maxFacets][2];
+        memcpy(hiddenDirections, directions, sizeof directions);
+        memcpy(hiddenPoints, points, sizeof points);
+        brush.width[0] = 0.0f;
+        brush.width[1] = 0.0f;
+        ASSERT_EQ(rings(paintFacets), paintFacets);
+        EXPECT_EQ(memcmp(hiddenDirections, directions, sizeof directions), 0);
+        EXPECT_EQ(memcmp(hiddenPoints, points, sizeof points), 0);
     }
 }
 

@@ -749,7 +749,6 @@ static bool read_row(Reader& r, Word words[], int count, ParseState& state)
     row.join = join;
     row.component.kind = form->primitive;
     row.component.colour = defaultRowColour;
-    row.line = state.line;
     i++;
     if (form->kind == expressionRow) {
         if (i == count || !words[i].quoted) {

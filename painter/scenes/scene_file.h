@@ -152,7 +152,6 @@ struct SceneRow {
     int weight;               // a blend's row
     int formula;
     int end;
-    int line;                 // the row's line in its text, 0 when built in code
     PreparedComponent prepared;  // the primitive's constants; prepared.row is null
 };
 

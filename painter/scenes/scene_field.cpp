@@ -8,11 +8,6 @@
 
 static const float emptySceneValue = 1.0f;  // a scene of no rows: outside everywhere
 
-static bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
-
 static float row_field(const SceneDefinition& scene, int lane, int i, const Vec3& position,
                        Vec3& gradient, Rgba& colour);
 

@@ -133,11 +133,6 @@ static const JoinWord joinWords[] = {
 
 static const char axisLetters[] = "xyz";
 
-static bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
-
 static const KindForm* kind_by_word(const char* word)
 {
     for (const KindForm& k : kindForms) {

@@ -133,6 +133,12 @@ enum SceneRowKind {
     pairBlendRow
 };
 
+// True for the kinds that gather the rows after them up to their end.
+inline bool is_group_kind(SceneRowKind kind)
+{
+    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
+}
+
 // One row. The primitive kinds keep their parameters in component, in the
 // slots of component.h (component.kind the primitive, component.join
 // unused); the others in these slots:

@@ -31,7 +31,7 @@ static bool check_rows(const SceneDefinition& s, int first, int last, int depth,
             return broken(why, whySize, "row %d: formula %d of %d", i, row.formula,
                           s.formulaCount);
         }
-        if (row.kind == groupRow || row.kind == blendRow || row.kind == pairBlendRow) {
+        if (is_group_kind(row.kind)) {
             if (!in_range(row.end, i + 2, last)) {
                 return broken(why, whySize, "row %d: group ends at %d, outside %d..%d", i,
                               row.end, i + 2, last);

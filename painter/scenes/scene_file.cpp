@@ -519,12 +519,8 @@ static bool read_formula(Reader& r, const Word& word, SceneRow& row, ParseState&
     if (scene.formulaCount == maxSceneExpressions) {
         return fail(state, "more than %d expression rows", maxSceneExpressions);
     }
-    const size_t length = strlen(word.text);
-    if (length > maxFormulaLength) {
-        return fail_at(state, word.column + 1, "formula longer than 1000 bytes");
-    }
     FormulaError error;
-    if (!compile_formula(word.text, length, formulaVariables, 3,
+    if (!compile_formula(word.text, strlen(word.text), formulaVariables, 3,
                          scene.formulas[scene.formulaCount], error)) {
         const int column = word.column + (error.column > 0 ? error.column : 1);
         return fail_at(state, column, error.message);

@@ -212,18 +212,8 @@ double formula_value(const Formula& formula, int lane, const double values[])
 
 double formula_value3(const Formula& formula, int lane, double x, double y, double z)
 {
-    if (formula.lanes == nullptr) {
-        return NAN;
-    }
-    FormulaLane& l = formula.lanes->lanes[lane];
-    l.variables[0] = x;
-    l.variables[1] = y;
-    l.variables[2] = z;
-    try {
-        return l.parser.Eval();
-    } catch (...) {
-        return NAN;
-    }
+    const double values[maxFormulaVariables] = {x, y, z};
+    return formula_value(formula, lane, values);
 }
 
 static bool no_sample(int count, double& value, double direction[])

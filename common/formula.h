@@ -87,8 +87,8 @@ const char* formula_text(const Formula& formula);
 // 0 <= lane < maxFormulaLanes; NaN for a formula not compiled.
 double formula_value(const Formula& formula, int lane, const double values[]);
 
-// The same with the variables given one by one, in the order of the names
-// (a formula of fewer variables ignores the rest): the field's fast path.
+// formula_value with the variables given one by one, in the order of the
+// names (a formula of fewer variables ignores the rest).
 double formula_value3(const Formula& formula, int lane, double x, double y, double z);
 
 // The scale-free sample at the point at[] (one coordinate a variable, in the

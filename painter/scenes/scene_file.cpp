@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "common/text_lines.h"
+#include "common/vec_ops.h"
 
 static const char headerWord[] = "painter-scene";
 static const char* const formulaVariables[] = {"x", "y", "z"};
@@ -31,13 +32,20 @@ enum KeySlot {
     axisKey      // axis: x, y or z
 };
 
+// What a key's numbers may be besides finite and within maxSceneNumber.
+enum NumberRange {
+    anyNumber,
+    sizeNumber,        // above zero and at least minSceneSize
+    squaredSizeNumber  // above zero and at least minSceneSize squared
+};
+
 struct KeyForm {
     const char* word;
     KeySlot slot;
     int index;
     int count;        // numbers, for numbersKey
     int choice;       // 0: needed; n > 0: exactly one of the keys with choice n
-    bool positive;    // every number must be above zero
+    NumberRange range;
     bool squares;     // a radius, kept squared (the printer writes the squared key)
     bool optional;    // may be left out (defaults to zero)
 };
@@ -52,69 +60,69 @@ struct KindForm {
     KeyForm keys[maxKindKeys];  // ended by a null word
 };
 
-// word, slot, index, count, choice, positive, squares, optional. The first
+// word, slot, index, count, choice, range, squares, optional. The first
 // entry of a word is the one parsing uses; the printer writes the keys of a
 // kind's entry that parsing does not turn into another kind or square.
 static const KindForm kindForms[] = {
     {"sphere", sphereRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 1, true, false, false},
-      {"radius-squared", numbersKey, 0, 1, 1, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 1, sizeNumber, false, false},
+      {"radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false}}},
     {"sphere", sphereSquaredRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius-squared", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius-squared", numbersKey, 0, 1, 0, squaredSizeNumber, false, false}}},
     {"sphere-shell", sphereShellRow, sphereShellKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false},
-      {"inner-centre", pointKey, 1, 0, 0, false, false, false},
-      {"inner-radius", numbersKey, 1, 1, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false},
+      {"inner-centre", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"inner-radius", numbersKey, 1, 1, 0, sizeNumber, false, false}}},
     {"box", boxRow, boxKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"half-size", pointKey, 1, 0, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"half-size", pointKey, 1, 0, 0, sizeNumber, false, false}}},
     {"pyramid", pyramidRow, pyramidKind, true,
-     {{"base", pointKey, 0, 0, 0, false, false, false},
-      {"size", pointKey, 1, 0, 0, true, false, false}}},
+     {{"base", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"size", pointKey, 1, 0, 0, sizeNumber, false, false}}},
     {"two-plane", twoPlaneRow, twoPlaneKind, true,
-     {{"point", pointKey, 0, 0, 0, false, false, false}}},
+     {{"point", pointKey, 0, 0, 0, anyNumber, false, false}}},
     {"cylinder", cylinderRow, cylinderKind, true,
-     {{"from", pointKey, 0, 0, 0, false, false, false},
-      {"to", pointKey, 1, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"from", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"to", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false}}},
     {"cone", coneRow, coneKind, true,
-     {{"apex", pointKey, 0, 0, 0, false, false, false},
-      {"base", pointKey, 1, 0, 0, false, false, false},
-      {"slope", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"apex", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"base", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"slope", numbersKey, 0, 1, 0, sizeNumber, false, false}}},
     {"tube", tubeRow, tubeKind, true,
-     {{"from", pointKey, 0, 0, 0, false, false, false},
-      {"to", pointKey, 1, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false},
-      {"inner-radius", numbersKey, 1, 1, 0, true, false, false}}},
+     {{"from", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"to", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false},
+      {"inner-radius", numbersKey, 1, 1, 0, sizeNumber, false, false}}},
     {"ellipsoid", ellipsoidRow, ellipsoidKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axes", axesKey, 0, 0, 0, false, false, false},
-      {"radii", numbersKey, 0, 3, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axes", axesKey, 0, 0, 0, anyNumber, false, false},
+      {"radii", numbersKey, 0, 3, 0, sizeNumber, false, false}}},
     {"ellipsoid-shell", ellipsoidShellRow, ellipsoidShellKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axes", axesKey, 0, 0, 0, false, false, false},
-      {"radii", numbersKey, 0, 3, 0, true, false, false},
-      {"inner-centre", pointKey, 1, 0, 0, false, false, false},
-      {"inner-axes", axesKey, 2, 0, 0, false, false, false},
-      {"inner-radii", numbersKey, 3, 3, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axes", axesKey, 0, 0, 0, anyNumber, false, false},
+      {"radii", numbersKey, 0, 3, 0, sizeNumber, false, false},
+      {"inner-centre", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"inner-axes", axesKey, 2, 0, 0, anyNumber, false, false},
+      {"inner-radii", numbersKey, 3, 3, 0, sizeNumber, false, false}}},
     {"torus", torusRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axis", axisKey, 0, 0, 0, false, false, false},
-      {"major-radius", numbersKey, 0, 1, 1, true, true, false},
-      {"major-radius-squared", numbersKey, 0, 1, 1, true, false, false},
-      {"minor-radius", numbersKey, 1, 1, 2, true, true, false},
-      {"minor-radius-squared", numbersKey, 1, 1, 2, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axis", axisKey, 0, 0, 0, anyNumber, false, false},
+      {"major-radius", numbersKey, 0, 1, 1, sizeNumber, true, false},
+      {"major-radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false},
+      {"minor-radius", numbersKey, 1, 1, 2, sizeNumber, true, false},
+      {"minor-radius-squared", numbersKey, 1, 1, 2, squaredSizeNumber, false, false}}},
     {"ring", ringRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axis", axisKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 1, true, true, false},
-      {"radius-squared", numbersKey, 0, 1, 1, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axis", axisKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 1, sizeNumber, true, false},
+      {"radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false}}},
     {"expression", expressionRow, sphereKind, true, {}},
     {"group", groupRow, sphereKind, false,
-     {{"offset", numbersKey, 0, 1, 0, false, false, true}}},
+     {{"offset", numbersKey, 0, 1, 0, anyNumber, false, true}}},
     {"blend", blendRow, sphereKind, false, {}},
     {"pair-blend", pairBlendRow, sphereKind, true, {}},
 };
@@ -396,7 +404,7 @@ static bool is_value_word(const Word& word)
 
 // Reads count numbers of a key into out.
 static bool read_numbers(const char* key, const Word values[], int valueCount, int count,
-                         bool positive, float out[], ParseState& state)
+                         NumberRange range, float out[], ParseState& state)
 {
     if (valueCount != count) {
         return fail(state, "%s takes %d number%s, not %d", key, count, count == 1 ? "" : "s",
@@ -417,8 +425,14 @@ static bool read_numbers(const char* key, const Word values[], int valueCount, i
         case beyondLimit:
             return fail(state, "%s \"%s\" is beyond the limit of 1000000", key, word);
         }
-        if (positive && !(out[i] > 0.0f)) {
+        if (range != anyNumber && !(out[i] > 0.0f)) {
             return fail(state, "%s \"%s\" is not positive", key, word);
+        }
+        if (range == sizeNumber && out[i] < minSceneSize) {
+            return fail(state, "%s \"%s\" is below the limit of 0.000001", key, word);
+        }
+        if (range == squaredSizeNumber && out[i] < minSceneSize * minSceneSize) {
+            return fail(state, "%s \"%s\" is below the limit of 1e-12", key, word);
         }
     }
     return true;
@@ -427,7 +441,7 @@ static bool read_numbers(const char* key, const Word values[], int valueCount, i
 static bool read_colour(const Word values[], int valueCount, Rgba& colour, ParseState& state)
 {
     float c[4];
-    if (!read_numbers("colour", values, valueCount, 4, false, c, state)) {
+    if (!read_numbers("colour", values, valueCount, 4, anyNumber, c, state)) {
         return false;
     }
     for (int i = 0; i < 4; i++) {
@@ -467,7 +481,7 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     switch (key.slot) {
     case pointKey: {
         float v[3];
-        if (!read_numbers(key.word, values, valueCount, 3, key.positive, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, 3, key.range, v, state)) {
             return false;
         }
         c.points[key.index] = Vec3{v[0], v[1], v[2]};
@@ -475,14 +489,19 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     }
     case axesKey: {
         float v[6];
-        if (!read_numbers(key.word, values, valueCount, 6, false, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, 6, anyNumber, v, state)) {
             return false;
         }
         for (int a = 0; a < 2; a++) {
             const Vec3 axis = {v[3 * a], v[3 * a + 1], v[3 * a + 2]};
+            const char* which = a == 0 ? "first" : "second";
             if (axis.x == 0.0f && axis.y == 0.0f && axis.z == 0.0f) {
-                return fail(state, "%s: the %s axis has length zero", key.word,
-                            a == 0 ? "first" : "second");
+                return fail(state, "%s: the %s axis has length zero", key.word, which);
+            }
+            // The ellipsoid divides the axis by this length.
+            if (!(sqrtf(vec_dot(axis, axis)) > 0.0f)) {
+                return fail(state, "%s: the %s axis is too short to give a direction",
+                            key.word, which);
             }
             c.axes[key.index + a] = axis;
         }
@@ -490,7 +509,7 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     }
     case numbersKey: {
         float v[3];
-        if (!read_numbers(key.word, values, valueCount, key.count, key.positive, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, key.count, key.range, v, state)) {
             return false;
         }
         for (int i = 0; i < key.count; i++) {
@@ -635,6 +654,19 @@ static bool check_row(const SceneRow& row, ParseState& state)
     }
     if (row.kind == coneRow && sameEnds) {
         return fail(state, "cone: apex and base are the same point");
+    }
+    if (!prepared_component_finite(prepare_component(row.component))) {
+        switch (row.kind) {
+        case cylinderRow:
+        case tubeRow:
+            return fail(state, "%s: from and to are too close together to give a direction",
+                        kind_form(row.kind).word);
+        case coneRow:
+            return fail(state, "cone: apex and base are too close together to give a direction");
+        default:
+            return fail(state, "%s: its numbers give constants beyond a float",
+                        kind_form(row.kind).word);
+        }
     }
     return true;
 }

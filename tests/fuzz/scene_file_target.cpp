@@ -27,6 +27,9 @@ static bool check_rows(const SceneDefinition& s, int first, int last, int depth,
     }
     for (int i = first; i < last; i++) {
         const SceneRow& row = s.rows[i];
+        if (!prepared_component_finite(row.prepared)) {
+            return broken(why, whySize, "row %d: its prepared constants are not all finite", i);
+        }
         if (row.kind == expressionRow && !in_range(row.formula, 0, s.formulaCount - 1)) {
             return broken(why, whySize, "row %d: formula %d of %d", i, row.formula,
                           s.formulaCount);

@@ -15,12 +15,14 @@
 #include <cstring>
 #include <memory>
 
+#include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "common/vec_ops.h"
 
 static const char headerWord[] = "painter-scene";
 static const char* const formulaVariables[] = {"x", "y", "z"};
 static const int maxLineWords = 64;  // words of one line
+static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // ---------------------------------------------------------------------------
 // The row kinds and their keys.
@@ -262,7 +264,7 @@ static void format_number(float value, char* out, size_t size)
 // Lines and words.
 
 struct ParseState {
-    const char* fileName;
+    const char* fileName;  // as messages show it, control characters escaped
     int line;
     char* message;
     size_t messageSize;
@@ -830,12 +832,13 @@ void clear_scene_definition(SceneDefinition& scene)
 bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
                       SceneDefinition& scene, char* message, size_t messageSize)
 {
-    ParseState state = {place.fileName, place.firstLine - 1, message, messageSize,
-                        place.columnShift};
+    char shownName[maxShownName];
+    escape_control_chars(place.fileName, shownName, sizeof shownName);
+    ParseState state = {shownName, place.firstLine - 1, message, messageSize, place.columnShift};
     clear_scene_definition(scene);
     if (length > maxSceneFileBytes) {
         snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)",
-                 place.fileName);
+                 shownName);
         return false;
     }
     Reader r = {};
@@ -907,6 +910,16 @@ static void scene_name(const char* path, char name[maxSceneName])
     snprintf(name, maxSceneName, "%s", slash != nullptr && slash[1] != '\0' ? slash + 1 : path);
 }
 
+// The message "FILE: reason", the file name's control characters escaped;
+// returns false.
+static bool refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
+{
+    char shownName[maxShownName];
+    escape_control_chars(path, shownName, sizeof shownName);
+    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    return false;
+}
+
 bool read_scene_file(const char* path, SceneText& scene, char* message, size_t messageSize)
 {
     char* const text = scene.text;
@@ -915,28 +928,24 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
     scene_name(path, scene.name);
     struct stat info;
     if (stat(path, &info) != 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (!S_ISREG(info.st_mode)) {
-        snprintf(message, messageSize, "%s: not a regular file", path);
-        return false;
+        return refuse_file(path, "not a regular file", message, messageSize);
     }
     if (info.st_size > static_cast<off_t>(maxSceneFileBytes)) {
-        snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)", path);
-        return false;
+        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
+                           messageSize);
     }
     // Not blocking, and checked again once open: what was swapped in after
     // the look above cannot hang the read.
     const int fd = open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        snprintf(message, messageSize, "%s: not a regular file", path);
-        return false;
+        return refuse_file(path, "not a regular file", message, messageSize);
     }
     size_t length = 0;
     char extra = 0;  // a byte past the limit: the file grew since the look above
@@ -950,8 +959,7 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
         if (n < 0) {
             const int readError = errno;
             close(fd);
-            snprintf(message, messageSize, "%s: %s", path, strerror(readError));
-            return false;
+            return refuse_file(path, strerror(readError), message, messageSize);
         }
         if (n == 0) {
             break;
@@ -959,12 +967,11 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
         length += static_cast<size_t>(n);
     }
     if (close(fd) != 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (length > capacity) {
-        snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)", path);
-        return false;
+        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
+                           messageSize);
     }
     scene.length = length;
     return true;

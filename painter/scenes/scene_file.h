@@ -177,7 +177,8 @@ struct SceneDefinition {
 };
 
 // Parses length bytes of text into scene, rows prepared. fileName is used in
-// the message only. On failure returns false with one line (no newline) in
+// the message only, its control characters escaped (common/text_escape.h),
+// as is the path in every message below. On failure returns false with one line (no newline) in
 // message: "FILE:LINE: reason", or "FILE:LINE:COLUMN: reason" for a formula
 // and an unterminated quote (columns 1-based, in bytes); scene is then
 // left half-filled.

@@ -229,6 +229,33 @@ TEST_P(BadSceneFile, IsRefusedWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSceneFile, ::testing::ValuesIn(badCases), case_name<BadCase>);
 
+// A file name is shown with its control characters escaped, once, so that
+// the message stays one line and cannot drive a terminal.
+TEST(SceneFileNames, AreShownWithTheirControlCharactersEscaped)
+{
+    struct Named {
+        const char* fileName;
+        std::string text;
+        const char* message;
+    };
+    const Named cases[] = {
+        {"\x1b[31mred.scene", header + "cube\n",
+         "\\x1b[31mred.scene:2: unknown row kind \"cube\""},
+        {"a\nb.scene", header + "expression \"x**2\"\n",
+         "a\\nb.scene:2:15: unexpected operator \"*\""},
+        {"tab\there", "", "tab\\there:1: not a scene file: no \"painter-scene 1\" header line"},
+        {"\x1b]0;big\x07", header + ball + "#" + std::string(maxSceneFileBytes, 'x') + "\n",
+         "\\x1b]0;big\\x07: too large for a scene file (over 64 KiB)"},
+    };
+    static SceneDefinition scene;
+    for (const Named& c : cases) {
+        char message[maxSceneMessage];
+        EXPECT_FALSE(parse_scene_file(c.text.data(), c.text.size(), c.fileName, scene, message,
+                                      sizeof message));
+        EXPECT_STREQ(message, c.message);
+    }
+}
+
 class SceneFileLoad : public TempDirTest {
 protected:
     std::string load(const std::string& file, bool& ok)
@@ -253,6 +280,18 @@ TEST_F(SceneFileLoad, NamesTheFileInParseMessages)
     ASSERT_TRUE(write_bytes(path("bad.scene"), header + "cube\n"));
     bool ok = true;
     EXPECT_EQ(load(path("bad.scene"), ok), path("bad.scene") + ":2: unknown row kind \"cube\"");
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(SceneFileLoad, EscapesTheControlCharactersOfThePath)
+{
+    bool ok = true;
+    EXPECT_EQ(load(path("\x1b[2Jgone.scene"), ok),
+              path("\\x1b[2Jgone.scene") + ": No such file or directory");
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(write_bytes(path("\x1b[2Jbad.scene"), header + "cube\n"));
+    EXPECT_EQ(load(path("\x1b[2Jbad.scene"), ok),
+              path("\\x1b[2Jbad.scene") + ":2: unknown row kind \"cube\"");
     EXPECT_FALSE(ok);
 }
 

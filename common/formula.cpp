@@ -264,6 +264,10 @@ Formula::Formula() = default;
 
 Formula::~Formula() = default;
 
+Formula::Formula(Formula&& other) noexcept = default;
+
+Formula& Formula::operator=(Formula&& other) noexcept = default;
+
 // A copy compiles the same text over the same names: its lanes are its own.
 static void copy_formula(const Formula& from, Formula& to)
 {

@@ -212,18 +212,8 @@ double formula_value(const Formula& formula, int lane, const double values[])
 
 double formula_value3(const Formula& formula, int lane, double x, double y, double z)
 {
-    if (formula.lanes == nullptr) {
-        return NAN;
-    }
-    FormulaLane& l = formula.lanes->lanes[lane];
-    l.variables[0] = x;
-    l.variables[1] = y;
-    l.variables[2] = z;
-    try {
-        return l.parser.Eval();
-    } catch (...) {
-        return NAN;
-    }
+    const double values[maxFormulaVariables] = {x, y, z};
+    return formula_value(formula, lane, values);
 }
 
 static bool no_sample(int count, double& value, double direction[])
@@ -273,6 +263,10 @@ bool formula_unit_sample(const Formula& formula, int lane, const double at[], do
 Formula::Formula() = default;
 
 Formula::~Formula() = default;
+
+Formula::Formula(Formula&& other) noexcept = default;
+
+Formula& Formula::operator=(Formula&& other) noexcept = default;
 
 // A copy compiles the same text over the same names: its lanes are its own.
 static void copy_formula(const Formula& from, Formula& to)

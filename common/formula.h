@@ -13,7 +13,9 @@
 // own variables (a parser is not thread-safe). formula_value on lane k uses
 // the parser of lane k only, so several threads may evaluate one formula at
 // once as long as no two use the same lane at the same time. Copies of a
-// Formula compile the text again and share nothing with the original.
+// Formula compile the text again and share nothing with the original; a
+// move hands the compiled lanes over without compiling, and leaves the
+// formula moved from not compiled.
 //
 // Errors are one line in this project's style, starting lower-case, with the
 // column muParser names given apart (1-based in the formula text; 0 when
@@ -63,6 +65,8 @@ struct Formula {
     ~Formula();
     Formula(const Formula& other);
     Formula& operator=(const Formula& other);
+    Formula(Formula&& other) noexcept;
+    Formula& operator=(Formula&& other) noexcept;
 
     std::unique_ptr<FormulaLanes> lanes;  // null until compiled
 };
@@ -87,8 +91,8 @@ const char* formula_text(const Formula& formula);
 // 0 <= lane < maxFormulaLanes; NaN for a formula not compiled.
 double formula_value(const Formula& formula, int lane, const double values[]);
 
-// The same with the variables given one by one, in the order of the names
-// (a formula of fewer variables ignores the rest): the field's fast path.
+// formula_value with the variables given one by one, in the order of the
+// names (a formula of fewer variables ignores the rest).
 double formula_value3(const Formula& formula, int lane, double x, double y, double z);
 
 // The scale-free sample at the point at[] (one coordinate a variable, in the

@@ -1,6 +1,8 @@
 // The row loop shared by the composite scenes; see component.h.
 #include "painter/scenes/component.h"
 
+#include <cmath>
+
 #include "painter/scenes/scenes.h"
 
 PreparedComponent prepare_component(const SceneComponent& component)
@@ -33,6 +35,27 @@ PreparedComponent prepare_component(const SceneComponent& component)
         break;
     }
     return p;
+}
+
+static bool finite_vec(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool prepared_component_finite(const PreparedComponent& p)
+{
+    bool finite = finite_vec(p.axis.start) && finite_vec(p.axis.unit) &&
+                  std::isfinite(p.axis.length) && finite_vec(p.axis.scaledUnit) &&
+                  finite_vec(p.axis.coneCut);
+    for (const EllipsoidFrame& frame : p.frames) {
+        for (const Vec3& row : frame.rows) {
+            finite = finite && finite_vec(row);
+        }
+    }
+    for (const Vec3& normal : p.planes.normals) {
+        finite = finite && finite_vec(normal);
+    }
+    return finite;
 }
 
 float component_field(const SceneComponent& component, const PreparedComponent& prepared,

@@ -84,6 +84,10 @@ struct PreparedScene {
 // One row's constants worked out; the result's row points at component.
 PreparedComponent prepare_component(const SceneComponent& component);
 
+// True when every constant of prepared is a finite number (those its kind
+// does not use are zero).
+bool prepared_component_finite(const PreparedComponent& prepared);
+
 // One row's primitive at position, its constants taken from prepared (whose
 // row is not read), the row's colour already placed in colour (the shells
 // and the tube darken it inside); returns the value.

@@ -4,14 +4,10 @@
 
 #include "common/vec_ops.h"
 #include "painter/scenes/blob_model.h"
+#include "painter/scenes/quartic.h"
 #include "painter/scenes/scene_file.h"
 
 static const float emptySceneValue = 1.0f;  // a scene of no rows: outside everywhere
-
-static bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
 
 static float row_field(const SceneDefinition& scene, int lane, int i, const Vec3& position,
                        Vec3& gradient, Rgba& colour);
@@ -39,44 +35,14 @@ static float list_field(const SceneDefinition& scene, int lane, int first, int l
 
 static float torus_row(const SceneRow& row, const Vec3& position, Vec3& gradient)
 {
-    const Vec3 d = vec_sub(position, row.component.points[0]);
-    const float coordinates[3] = {d.x, d.y, d.z};
-    // Across the axis u and v, along it w (x, y, z for the z axis).
-    const int w = row.axis;
-    const int u = w == 0 ? 1 : 0;
-    const int v = w == 2 ? 1 : 2;
-    const float x = coordinates[u];
-    const float y = coordinates[v];
-    const float z = coordinates[w];
-    const float majorSq = row.component.numbers[0];
-    const float minorSq = row.component.numbers[1];
-    const float s = x * x + y * y + z * z + majorSq - minorSq;
-    float g[3];
-    g[u] = 4.0f * s * x - 8.0f * majorSq * x;
-    g[v] = 4.0f * s * y - 8.0f * majorSq * y;
-    g[w] = 4.0f * s * z;
-    gradient = Vec3{g[0], g[1], g[2]};
-    return s * s - 4.0f * majorSq * (x * x + y * y);
+    return torus_quartic(vec_sub(position, row.component.points[0]), row.axis,
+                         row.component.numbers[0], row.component.numbers[1], gradient);
 }
 
 static float ring_row(const SceneRow& row, const Vec3& position, Vec3& gradient)
 {
-    const Vec3& c = row.component.points[0];
-    const float d[3] = {position.x - c.x, position.y - c.y, position.z - c.z};
-    float inPlane = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-        if (k != row.axis) {
-            inPlane += d[k] * d[k];
-        }
-    }
-    const float a = inPlane - row.component.numbers[0];
-    float g[3];
-    for (int k = 0; k < 3; ++k) {
-        g[k] = (k == row.axis) ? 2.0f * d[k] : 4.0f * a * d[k];
-    }
-    gradient = Vec3{g[0], g[1], g[2]};
-    const float h = d[row.axis];
-    return a * a + h * h;
+    return ring_quartic(vec_sub(position, row.component.points[0]), row.axis,
+                        row.component.numbers[0], gradient);
 }
 
 // F / |g| and g / |g| (formula_unit_sample); zero where that fails or the

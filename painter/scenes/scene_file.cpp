@@ -15,11 +15,14 @@
 #include <cstring>
 #include <memory>
 
+#include "common/text_escape.h"
 #include "common/text_lines.h"
+#include "common/vec_ops.h"
 
 static const char headerWord[] = "painter-scene";
 static const char* const formulaVariables[] = {"x", "y", "z"};
 static const int maxLineWords = 64;  // words of one line
+static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // ---------------------------------------------------------------------------
 // The row kinds and their keys.
@@ -31,13 +34,20 @@ enum KeySlot {
     axisKey      // axis: x, y or z
 };
 
+// What a key's numbers may be besides finite and within maxSceneNumber.
+enum NumberRange {
+    anyNumber,
+    sizeNumber,        // above zero and at least minSceneSize
+    squaredSizeNumber  // above zero and at least minSceneSize squared
+};
+
 struct KeyForm {
     const char* word;
     KeySlot slot;
     int index;
     int count;        // numbers, for numbersKey
     int choice;       // 0: needed; n > 0: exactly one of the keys with choice n
-    bool positive;    // every number must be above zero
+    NumberRange range;
     bool squares;     // a radius, kept squared (the printer writes the squared key)
     bool optional;    // may be left out (defaults to zero)
 };
@@ -52,69 +62,69 @@ struct KindForm {
     KeyForm keys[maxKindKeys];  // ended by a null word
 };
 
-// word, slot, index, count, choice, positive, squares, optional. The first
+// word, slot, index, count, choice, range, squares, optional. The first
 // entry of a word is the one parsing uses; the printer writes the keys of a
 // kind's entry that parsing does not turn into another kind or square.
 static const KindForm kindForms[] = {
     {"sphere", sphereRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 1, true, false, false},
-      {"radius-squared", numbersKey, 0, 1, 1, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 1, sizeNumber, false, false},
+      {"radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false}}},
     {"sphere", sphereSquaredRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius-squared", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius-squared", numbersKey, 0, 1, 0, squaredSizeNumber, false, false}}},
     {"sphere-shell", sphereShellRow, sphereShellKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false},
-      {"inner-centre", pointKey, 1, 0, 0, false, false, false},
-      {"inner-radius", numbersKey, 1, 1, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false},
+      {"inner-centre", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"inner-radius", numbersKey, 1, 1, 0, sizeNumber, false, false}}},
     {"box", boxRow, boxKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"half-size", pointKey, 1, 0, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"half-size", pointKey, 1, 0, 0, sizeNumber, false, false}}},
     {"pyramid", pyramidRow, pyramidKind, true,
-     {{"base", pointKey, 0, 0, 0, false, false, false},
-      {"size", pointKey, 1, 0, 0, true, false, false}}},
+     {{"base", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"size", pointKey, 1, 0, 0, sizeNumber, false, false}}},
     {"two-plane", twoPlaneRow, twoPlaneKind, true,
-     {{"point", pointKey, 0, 0, 0, false, false, false}}},
+     {{"point", pointKey, 0, 0, 0, anyNumber, false, false}}},
     {"cylinder", cylinderRow, cylinderKind, true,
-     {{"from", pointKey, 0, 0, 0, false, false, false},
-      {"to", pointKey, 1, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"from", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"to", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false}}},
     {"cone", coneRow, coneKind, true,
-     {{"apex", pointKey, 0, 0, 0, false, false, false},
-      {"base", pointKey, 1, 0, 0, false, false, false},
-      {"slope", numbersKey, 0, 1, 0, true, false, false}}},
+     {{"apex", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"base", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"slope", numbersKey, 0, 1, 0, sizeNumber, false, false}}},
     {"tube", tubeRow, tubeKind, true,
-     {{"from", pointKey, 0, 0, 0, false, false, false},
-      {"to", pointKey, 1, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 0, true, false, false},
-      {"inner-radius", numbersKey, 1, 1, 0, true, false, false}}},
+     {{"from", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"to", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 0, sizeNumber, false, false},
+      {"inner-radius", numbersKey, 1, 1, 0, sizeNumber, false, false}}},
     {"ellipsoid", ellipsoidRow, ellipsoidKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axes", axesKey, 0, 0, 0, false, false, false},
-      {"radii", numbersKey, 0, 3, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axes", axesKey, 0, 0, 0, anyNumber, false, false},
+      {"radii", numbersKey, 0, 3, 0, sizeNumber, false, false}}},
     {"ellipsoid-shell", ellipsoidShellRow, ellipsoidShellKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axes", axesKey, 0, 0, 0, false, false, false},
-      {"radii", numbersKey, 0, 3, 0, true, false, false},
-      {"inner-centre", pointKey, 1, 0, 0, false, false, false},
-      {"inner-axes", axesKey, 2, 0, 0, false, false, false},
-      {"inner-radii", numbersKey, 3, 3, 0, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axes", axesKey, 0, 0, 0, anyNumber, false, false},
+      {"radii", numbersKey, 0, 3, 0, sizeNumber, false, false},
+      {"inner-centre", pointKey, 1, 0, 0, anyNumber, false, false},
+      {"inner-axes", axesKey, 2, 0, 0, anyNumber, false, false},
+      {"inner-radii", numbersKey, 3, 3, 0, sizeNumber, false, false}}},
     {"torus", torusRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axis", axisKey, 0, 0, 0, false, false, false},
-      {"major-radius", numbersKey, 0, 1, 1, true, true, false},
-      {"major-radius-squared", numbersKey, 0, 1, 1, true, false, false},
-      {"minor-radius", numbersKey, 1, 1, 2, true, true, false},
-      {"minor-radius-squared", numbersKey, 1, 1, 2, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axis", axisKey, 0, 0, 0, anyNumber, false, false},
+      {"major-radius", numbersKey, 0, 1, 1, sizeNumber, true, false},
+      {"major-radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false},
+      {"minor-radius", numbersKey, 1, 1, 2, sizeNumber, true, false},
+      {"minor-radius-squared", numbersKey, 1, 1, 2, squaredSizeNumber, false, false}}},
     {"ring", ringRow, sphereKind, true,
-     {{"centre", pointKey, 0, 0, 0, false, false, false},
-      {"axis", axisKey, 0, 0, 0, false, false, false},
-      {"radius", numbersKey, 0, 1, 1, true, true, false},
-      {"radius-squared", numbersKey, 0, 1, 1, true, false, false}}},
+     {{"centre", pointKey, 0, 0, 0, anyNumber, false, false},
+      {"axis", axisKey, 0, 0, 0, anyNumber, false, false},
+      {"radius", numbersKey, 0, 1, 1, sizeNumber, true, false},
+      {"radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false}}},
     {"expression", expressionRow, sphereKind, true, {}},
     {"group", groupRow, sphereKind, false,
-     {{"offset", numbersKey, 0, 1, 0, false, false, true}}},
+     {{"offset", numbersKey, 0, 1, 0, anyNumber, false, true}}},
     {"blend", blendRow, sphereKind, false, {}},
     {"pair-blend", pairBlendRow, sphereKind, true, {}},
 };
@@ -132,11 +142,6 @@ static const JoinWord joinWords[] = {
 };
 
 static const char axisLetters[] = "xyz";
-
-static bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
 
 static const KindForm* kind_by_word(const char* word)
 {
@@ -259,7 +264,7 @@ static void format_number(float value, char* out, size_t size)
 // Lines and words.
 
 struct ParseState {
-    const char* fileName;
+    const char* fileName;  // as messages show it, control characters escaped
     int line;
     char* message;
     size_t messageSize;
@@ -401,7 +406,7 @@ static bool is_value_word(const Word& word)
 
 // Reads count numbers of a key into out.
 static bool read_numbers(const char* key, const Word values[], int valueCount, int count,
-                         bool positive, float out[], ParseState& state)
+                         NumberRange range, float out[], ParseState& state)
 {
     if (valueCount != count) {
         return fail(state, "%s takes %d number%s, not %d", key, count, count == 1 ? "" : "s",
@@ -422,8 +427,14 @@ static bool read_numbers(const char* key, const Word values[], int valueCount, i
         case beyondLimit:
             return fail(state, "%s \"%s\" is beyond the limit of 1000000", key, word);
         }
-        if (positive && !(out[i] > 0.0f)) {
+        if (range != anyNumber && !(out[i] > 0.0f)) {
             return fail(state, "%s \"%s\" is not positive", key, word);
+        }
+        if (range == sizeNumber && out[i] < minSceneSize) {
+            return fail(state, "%s \"%s\" is below the limit of 0.000001", key, word);
+        }
+        if (range == squaredSizeNumber && out[i] < minSceneSize * minSceneSize) {
+            return fail(state, "%s \"%s\" is below the limit of 1e-12", key, word);
         }
     }
     return true;
@@ -432,7 +443,7 @@ static bool read_numbers(const char* key, const Word values[], int valueCount, i
 static bool read_colour(const Word values[], int valueCount, Rgba& colour, ParseState& state)
 {
     float c[4];
-    if (!read_numbers("colour", values, valueCount, 4, false, c, state)) {
+    if (!read_numbers("colour", values, valueCount, 4, anyNumber, c, state)) {
         return false;
     }
     for (int i = 0; i < 4; i++) {
@@ -472,7 +483,7 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     switch (key.slot) {
     case pointKey: {
         float v[3];
-        if (!read_numbers(key.word, values, valueCount, 3, key.positive, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, 3, key.range, v, state)) {
             return false;
         }
         c.points[key.index] = Vec3{v[0], v[1], v[2]};
@@ -480,14 +491,19 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     }
     case axesKey: {
         float v[6];
-        if (!read_numbers(key.word, values, valueCount, 6, false, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, 6, anyNumber, v, state)) {
             return false;
         }
         for (int a = 0; a < 2; a++) {
             const Vec3 axis = {v[3 * a], v[3 * a + 1], v[3 * a + 2]};
+            const char* which = a == 0 ? "first" : "second";
             if (axis.x == 0.0f && axis.y == 0.0f && axis.z == 0.0f) {
-                return fail(state, "%s: the %s axis has length zero", key.word,
-                            a == 0 ? "first" : "second");
+                return fail(state, "%s: the %s axis has length zero", key.word, which);
+            }
+            // The ellipsoid divides the axis by this length.
+            if (!(sqrtf(vec_dot(axis, axis)) > 0.0f)) {
+                return fail(state, "%s: the %s axis is too short to give a direction",
+                            key.word, which);
             }
             c.axes[key.index + a] = axis;
         }
@@ -495,7 +511,7 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     }
     case numbersKey: {
         float v[3];
-        if (!read_numbers(key.word, values, valueCount, key.count, key.positive, v, state)) {
+        if (!read_numbers(key.word, values, valueCount, key.count, key.range, v, state)) {
             return false;
         }
         for (int i = 0; i < key.count; i++) {
@@ -524,12 +540,8 @@ static bool read_formula(Reader& r, const Word& word, SceneRow& row, ParseState&
     if (scene.formulaCount == maxSceneExpressions) {
         return fail(state, "more than %d expression rows", maxSceneExpressions);
     }
-    const size_t length = strlen(word.text);
-    if (length > maxFormulaLength) {
-        return fail_at(state, word.column + 1, "formula longer than 1000 bytes");
-    }
     FormulaError error;
-    if (!compile_formula(word.text, length, formulaVariables, 3,
+    if (!compile_formula(word.text, strlen(word.text), formulaVariables, 3,
                          scene.formulas[scene.formulaCount], error)) {
         const int column = word.column + (error.column > 0 ? error.column : 1);
         return fail_at(state, column, error.message);
@@ -645,6 +657,19 @@ static bool check_row(const SceneRow& row, ParseState& state)
     if (row.kind == coneRow && sameEnds) {
         return fail(state, "cone: apex and base are the same point");
     }
+    if (!prepared_component_finite(prepare_component(row.component))) {
+        switch (row.kind) {
+        case cylinderRow:
+        case tubeRow:
+            return fail(state, "%s: from and to are too close together to give a direction",
+                        kind_form(row.kind).word);
+        case coneRow:
+            return fail(state, "cone: apex and base are too close together to give a direction");
+        default:
+            return fail(state, "%s: its numbers give constants beyond a float",
+                        kind_form(row.kind).word);
+        }
+    }
     return true;
 }
 
@@ -749,7 +774,6 @@ static bool read_row(Reader& r, Word words[], int count, ParseState& state)
     row.join = join;
     row.component.kind = form->primitive;
     row.component.colour = defaultRowColour;
-    row.line = state.line;
     i++;
     if (form->kind == expressionRow) {
         if (i == count || !words[i].quoted) {
@@ -808,12 +832,13 @@ void clear_scene_definition(SceneDefinition& scene)
 bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
                       SceneDefinition& scene, char* message, size_t messageSize)
 {
-    ParseState state = {place.fileName, place.firstLine - 1, message, messageSize,
-                        place.columnShift};
+    char shownName[maxShownName];
+    escape_control_chars(place.fileName, shownName, sizeof shownName);
+    ParseState state = {shownName, place.firstLine - 1, message, messageSize, place.columnShift};
     clear_scene_definition(scene);
     if (length > maxSceneFileBytes) {
         snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)",
-                 place.fileName);
+                 shownName);
         return false;
     }
     Reader r = {};
@@ -885,6 +910,16 @@ static void scene_name(const char* path, char name[maxSceneName])
     snprintf(name, maxSceneName, "%s", slash != nullptr && slash[1] != '\0' ? slash + 1 : path);
 }
 
+// The message "FILE: reason", the file name's control characters escaped;
+// returns false.
+static bool refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
+{
+    char shownName[maxShownName];
+    escape_control_chars(path, shownName, sizeof shownName);
+    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    return false;
+}
+
 bool read_scene_file(const char* path, SceneText& scene, char* message, size_t messageSize)
 {
     char* const text = scene.text;
@@ -893,28 +928,24 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
     scene_name(path, scene.name);
     struct stat info;
     if (stat(path, &info) != 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (!S_ISREG(info.st_mode)) {
-        snprintf(message, messageSize, "%s: not a regular file", path);
-        return false;
+        return refuse_file(path, "not a regular file", message, messageSize);
     }
     if (info.st_size > static_cast<off_t>(maxSceneFileBytes)) {
-        snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)", path);
-        return false;
+        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
+                           messageSize);
     }
     // Not blocking, and checked again once open: what was swapped in after
     // the look above cannot hang the read.
     const int fd = open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        snprintf(message, messageSize, "%s: not a regular file", path);
-        return false;
+        return refuse_file(path, "not a regular file", message, messageSize);
     }
     size_t length = 0;
     char extra = 0;  // a byte past the limit: the file grew since the look above
@@ -928,8 +959,7 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
         if (n < 0) {
             const int readError = errno;
             close(fd);
-            snprintf(message, messageSize, "%s: %s", path, strerror(readError));
-            return false;
+            return refuse_file(path, strerror(readError), message, messageSize);
         }
         if (n == 0) {
             break;
@@ -937,12 +967,11 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
         length += static_cast<size_t>(n);
     }
     if (close(fd) != 0) {
-        snprintf(message, messageSize, "%s: %s", path, strerror(errno));
-        return false;
+        return refuse_file(path, strerror(errno), message, messageSize);
     }
     if (length > capacity) {
-        snprintf(message, messageSize, "%s: too large for a scene file (over 64 KiB)", path);
-        return false;
+        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
+                           messageSize);
     }
     scene.length = length;
     return true;

@@ -55,8 +55,10 @@
 // Numbers are decimal ("0.6", "-1e-3"), read as the nearest float, as the
 // compiler reads 0.6f; a number that is not finite, not a number, or beyond
 // 1000000 either way is refused, and so are sizes (radii, half-sizes,
-// slopes) that are not positive, axis ends that coincide and axes of length
-// zero. A colour is four numbers from 0 to 1; it defaults to the fill
+// slopes) that are not positive or below 0.000001 (squared ones, such as
+// radius-squared, below 1e-12), axis ends that coincide or lie too close
+// together to give a direction, and axes of length zero or too short to
+// give one. A colour is four numbers from 0 to 1; it defaults to the fill
 // colour the frame step starts from (0.95 0.95 0.95 0.5).
 //
 // Groups gather rows into one row of the list around them; a group's line
@@ -86,7 +88,9 @@
 //
 // Limits: maxSceneFileBytes of text, maxSceneRows rows (group lines count,
 // "end" lines do not), maxSceneExpressions expression rows, lines of at
-// most maxSceneLine bytes.
+// most maxSceneLine bytes, numbers of at most maxSceneNumber either way and
+// sizes of at least minSceneSize, so that every row's prepared constants
+// and samples are finite numbers.
 #ifndef PAINTER_SCENES_SCENE_FILE_H
 #define PAINTER_SCENES_SCENE_FILE_H
 
@@ -105,6 +109,7 @@ const int maxSceneGroupDepth = 4;        // groups inside groups
 const int maxBlendRows = 14;             // rows of one blend
 const int maxBlendWeight = 100;          // |weight| of a blend row
 const float maxSceneNumber = 1000000.0f; // |number| in a row
+const float minSceneSize = 0.000001f;    // a size in a row (a squared one: its square)
 const size_t maxSceneMessage = 2048;     // bytes of an error message, terminator included
 
 // The colour a row has when it names none: the frame step's fill colour
@@ -133,6 +138,12 @@ enum SceneRowKind {
     pairBlendRow
 };
 
+// True for the kinds that gather the rows after them up to their end.
+inline bool is_group_kind(SceneRowKind kind)
+{
+    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
+}
+
 // One row. The primitive kinds keep their parameters in component, in the
 // slots of component.h (component.kind the primitive, component.join
 // unused); the others in these slots:
@@ -152,7 +163,6 @@ struct SceneRow {
     int weight;               // a blend's row
     int formula;
     int end;
-    int line;                 // the row's line in its text, 0 when built in code
     PreparedComponent prepared;  // the primitive's constants; prepared.row is null
 };
 
@@ -167,7 +177,8 @@ struct SceneDefinition {
 };
 
 // Parses length bytes of text into scene, rows prepared. fileName is used in
-// the message only. On failure returns false with one line (no newline) in
+// the message only, its control characters escaped (common/text_escape.h),
+// as is the path in every message below. On failure returns false with one line (no newline) in
 // message: "FILE:LINE: reason", or "FILE:LINE:COLUMN: reason" for a formula
 // and an unterminated quote (columns 1-based, in bytes); scene is then
 // left half-filled.

@@ -3,30 +3,15 @@
 // its centre within its plane and h the distance from that plane; the scene
 // takes the smaller, ring 1 on ties, minus a thickness term. The true
 // gradient of the chosen quartic; the colour passes through unchanged.
+#include "common/vec_ops.h"
+#include "painter/scenes/quartic.h"
 #include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scenes.h"
 
 // One ring's quartic and its true gradient.
 static float ring_field(const Ring& ring, const Vec3& position, Vec3& gradient)
 {
-    const float d[3] = {position.x - ring.centre.x, position.y - ring.centre.y,
-                        position.z - ring.centre.z};
-    float inPlane = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-        if (k != ring.normal) {
-            inPlane += d[k] * d[k];
-        }
-    }
-    const float a = inPlane - 4.0f * radiusSq;
-    float g[3];
-    for (int k = 0; k < 3; ++k) {
-        g[k] = (k == ring.normal) ? 2.0f * d[k] : 4.0f * a * d[k];
-    }
-    gradient.x = g[0];
-    gradient.y = g[1];
-    gradient.z = g[2];
-    const float h = d[ring.normal];
-    return a * a + h * h;
+    return ring_quartic(vec_sub(position, ring.centre), ring.normal, 4.0f * radiusSq, gradient);
 }
 
 float two_toroids_scene(const Vec3& position, Vec3& gradient, Rgba&)

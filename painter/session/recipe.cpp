@@ -590,9 +590,7 @@ static bool add_scene_line(const char* line, SceneText& scene, ParseState& state
 static bool check_scene(const SceneText& scene, int firstLine, ParseState& state)
 {
     std::unique_ptr<SceneDefinition> definition(new SceneDefinition);
-    char shownName[maxShownName];
-    escape_control_chars(state.fileName, shownName, sizeof shownName);
-    return parse_scene_text(scene.text, scene.length, ScenePlace{shownName, firstLine, 2},
+    return parse_scene_text(scene.text, scene.length, ScenePlace{state.fileName, firstLine, 2},
                             *definition, state.message, state.messageSize);
 }
 

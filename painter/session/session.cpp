@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/text_escape.h"
 #include "painter/session/cage.h"
 #include "painter/session/settings.h"
 
@@ -117,7 +118,9 @@ bool session_use_scene(Session& session, const SceneText& scene, char* message,
     if (painting.sceneFile == nullptr) {
         painting.sceneFile.reset(new (std::nothrow) LoadedScene);
         if (painting.sceneFile == nullptr) {
-            snprintf(message, messageSize, "%s: %s", scene.name, strerror(ENOMEM));
+            char shownName[maxSceneName * 4];
+            escape_control_chars(scene.name, shownName, sizeof shownName);
+            snprintf(message, messageSize, "%s: %s", shownName, strerror(ENOMEM));
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/formula.h"
@@ -178,6 +179,27 @@ TEST(Formula, CopiesAreIndependent)
     clear_formula(copy);
     EXPECT_FALSE(formula_compiled(copy));
     EXPECT_EQ(formula_value(second, 1, values), 2.0);
+}
+
+// A move hands the compiled lanes over as they are, compiling nothing; the
+// formula moved from is not compiled.
+TEST(Formula, MovesHandTheCompiledLanesOver)
+{
+    Formula f;
+    FormulaError error;
+    const char* text = "x-y";
+    ASSERT_TRUE(compile_formula(text, strlen(text), xy, 2, f, error));
+    const FormulaLanes* lanes = f.lanes.get();
+    Formula moved(std::move(f));
+    EXPECT_EQ(moved.lanes.get(), lanes);
+    EXPECT_FALSE(formula_compiled(f));
+    Formula assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.lanes.get(), lanes);
+    EXPECT_FALSE(formula_compiled(moved));
+    const double values[] = {5.0, 3.0};
+    EXPECT_EQ(formula_value(assigned, maxFormulaLanes - 1, values), 2.0);
+    EXPECT_STREQ(formula_text(assigned), text);
 }
 
 // The scale-free sample in two and three variables: F / |g| and g / |g|,

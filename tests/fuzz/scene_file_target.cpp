@@ -27,11 +27,14 @@ static bool check_rows(const SceneDefinition& s, int first, int last, int depth,
     }
     for (int i = first; i < last; i++) {
         const SceneRow& row = s.rows[i];
+        if (!prepared_component_finite(row.prepared)) {
+            return broken(why, whySize, "row %d: its prepared constants are not all finite", i);
+        }
         if (row.kind == expressionRow && !in_range(row.formula, 0, s.formulaCount - 1)) {
             return broken(why, whySize, "row %d: formula %d of %d", i, row.formula,
                           s.formulaCount);
         }
-        if (row.kind == groupRow || row.kind == blendRow || row.kind == pairBlendRow) {
+        if (is_group_kind(row.kind)) {
             if (!in_range(row.end, i + 2, last)) {
                 return broken(why, whySize, "row %d: group ends at %d, outside %d..%d", i,
                               row.end, i + 2, last);

@@ -109,6 +109,29 @@ const BadCase badCases[] = {
      "bad.scene:2: cone: apex and base are the same point"},
     {"ZeroAxis", header + "ellipsoid centre 0 0 0 axes 1 0 0 0 0 0 radii 1 1 1\n",
      "bad.scene:2: axes: the second axis has length zero"},
+    // Sizes and directions too small for the field's arithmetic.
+    {"TinyHalfSize", header + "box centre 0 0 0 half-size 1e-40 1 1\n",
+     "bad.scene:2: half-size \"1e-40\" is below the limit of 0.000001"},
+    {"TinyEllipsoidRadius", header + "ellipsoid centre 0 0 0 axes 1 0 0 0 1 0 radii 1e-20 1 1\n",
+     "bad.scene:2: radii \"1e-20\" is below the limit of 0.000001"},
+    {"TinyPyramidSize", header + "pyramid base 0 0 0 size 1 1 9.9e-7\n",
+     "bad.scene:2: size \"9.9e-7\" is below the limit of 0.000001"},
+    {"TinyTorusRadius", header + "torus centre 0 0 0 axis z major-radius 1 minor-radius 1e-30\n",
+     "bad.scene:2: minor-radius \"1e-30\" is below the limit of 0.000001"},
+    {"TinySquaredRadius", header + "sphere centre 0 0 0 radius-squared 9e-13\n",
+     "bad.scene:2: radius-squared \"9e-13\" is below the limit of 1e-12"},
+    {"TinyAxis", header + "ellipsoid centre 0 0 0 axes 1e-30 0 0 0 1 0 radii 1 1 1\n",
+     "bad.scene:2: axes: the first axis is too short to give a direction"},
+    {"TinyInnerAxis", header + "ellipsoid-shell centre 0 0 0 axes 1 0 0 0 1 0 radii 1 1 1 "
+                               "inner-centre 0 0 0 inner-axes 1 0 0 0 0 -1e-25 "
+                               "inner-radii 0.5 0.5 0.5\n",
+     "bad.scene:2: inner-axes: the second axis is too short to give a direction"},
+    {"CloseCylinderEnds", header + "cylinder from 0 0 0 to 1e-30 0 0 radius 1\n",
+     "bad.scene:2: cylinder: from and to are too close together to give a direction"},
+    {"CloseTubeEnds", header + "tube from 0 0 0 to 0 0 -1e-25 radius 1 inner-radius 0.5\n",
+     "bad.scene:2: tube: from and to are too close together to give a direction"},
+    {"CloseConeEnds", header + "cone apex 0 0 0 base 0 1e-30 0 slope 1\n",
+     "bad.scene:2: cone: apex and base are too close together to give a direction"},
     // Joins.
     {"JoinOnTheFirstRow", header + "union " + ball,
      "bad.scene:2: the first row takes no join word (\"union\")"},
@@ -206,6 +229,33 @@ TEST_P(BadSceneFile, IsRefusedWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSceneFile, ::testing::ValuesIn(badCases), case_name<BadCase>);
 
+// A file name is shown with its control characters escaped, once, so that
+// the message stays one line and cannot drive a terminal.
+TEST(SceneFileNames, AreShownWithTheirControlCharactersEscaped)
+{
+    struct Named {
+        const char* fileName;
+        std::string text;
+        const char* message;
+    };
+    const Named cases[] = {
+        {"\x1b[31mred.scene", header + "cube\n",
+         "\\x1b[31mred.scene:2: unknown row kind \"cube\""},
+        {"a\nb.scene", header + "expression \"x**2\"\n",
+         "a\\nb.scene:2:15: unexpected operator \"*\""},
+        {"tab\there", "", "tab\\there:1: not a scene file: no \"painter-scene 1\" header line"},
+        {"\x1b]0;big\x07", header + ball + "#" + std::string(maxSceneFileBytes, 'x') + "\n",
+         "\\x1b]0;big\\x07: too large for a scene file (over 64 KiB)"},
+    };
+    static SceneDefinition scene;
+    for (const Named& c : cases) {
+        char message[maxSceneMessage];
+        EXPECT_FALSE(parse_scene_file(c.text.data(), c.text.size(), c.fileName, scene, message,
+                                      sizeof message));
+        EXPECT_STREQ(message, c.message);
+    }
+}
+
 class SceneFileLoad : public TempDirTest {
 protected:
     std::string load(const std::string& file, bool& ok)
@@ -230,6 +280,18 @@ TEST_F(SceneFileLoad, NamesTheFileInParseMessages)
     ASSERT_TRUE(write_bytes(path("bad.scene"), header + "cube\n"));
     bool ok = true;
     EXPECT_EQ(load(path("bad.scene"), ok), path("bad.scene") + ":2: unknown row kind \"cube\"");
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(SceneFileLoad, EscapesTheControlCharactersOfThePath)
+{
+    bool ok = true;
+    EXPECT_EQ(load(path("\x1b[2Jgone.scene"), ok),
+              path("\\x1b[2Jgone.scene") + ": No such file or directory");
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(write_bytes(path("\x1b[2Jbad.scene"), header + "cube\n"));
+    EXPECT_EQ(load(path("\x1b[2Jbad.scene"), ok),
+              path("\\x1b[2Jbad.scene") + ":2: unknown row kind \"cube\"");
     EXPECT_FALSE(ok);
 }
 

@@ -230,6 +230,37 @@ TEST(SceneFileText, NumbersAreTheFloatsOfTheirLiterals)
                        "union sphere centre 0.3 3.4028e+05 -0 radius 0.10000001\n");
 }
 
+// The smallest sizes and directions the reader takes, next to the largest
+// numbers: every sample is a finite number.
+TEST(SceneFileText, RowsAtTheLimitsSampleFinitely)
+{
+    const char* const rows[] = {
+        "box centre 0 0 0 half-size 1e-6 1 1000000\n",
+        "pyramid base 0 0 0 size 1e-6 1e-6 1e-6\n",
+        "ellipsoid centre 0 0 0 axes 1e-19 0 0 0 1000000 1 radii 1e-6 1e-6 1000000\n",
+        "ellipsoid-shell centre 0 0 0 axes 1 0 0 0 1 0 radii 1 1 1 inner-centre 0 0 0 "
+        "inner-axes 0 0 1e-19 1e-19 1e-19 0 inner-radii 1e-6 1e-6 1e-6\n",
+        "cylinder from 0 0 0 to 1e-19 0 0 radius 1e-6\n",
+        "cone apex -1000000 0 0 base 1000000 1e-19 0 slope 1000000\n",
+        "tube from 0 0 0 to 0 0 -1e-19 radius 1e-6 inner-radius 1e-6\n",
+        "torus centre 0 0 0 axis y major-radius 1e-6 minor-radius-squared 1e-12\n",
+        "sphere centre 0 0 0 radius-squared 1e-12\n",
+    };
+    const Vec3 points[] = {{0.1f, 0.2f, 0.3f}, {0.0f, 0.0f, 0.0f}, {-1.0f, 1.0f, 0.5f}};
+    static SceneDefinition scene;
+    for (const char* row : rows) {
+        parsed(std::string("painter-scene 1\n") + row, scene);
+        for (const Vec3& p : points) {
+            Vec3 g;
+            Rgba c;
+            const float v = scene_definition_field(scene, 0, p, g, c);
+            EXPECT_TRUE(std::isfinite(v) && std::isfinite(g.x) && std::isfinite(g.y) &&
+                        std::isfinite(g.z))
+                << row << " at " << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
 // A copy of a definition evaluates alike with formulas of its own.
 TEST(SceneFileText, CopiesEvaluateAlike)
 {

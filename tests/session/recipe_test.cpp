@@ -338,6 +338,12 @@ TEST(Recipe, FileNamesInMessagesHaveTheirControlCharactersEscaped)
         EXPECT_FALSE(parse_recipe("", 0, c.fileName, recipe, message, sizeof message));
         EXPECT_STREQ(message, c.message);
     }
+    // The scene it carries names the recipe in its messages, escaped once.
+    const std::string withScene = header + "scene-file ball.scene\n| painter-scene 1\n| cube\n";
+    char message[256];
+    EXPECT_FALSE(parse_recipe(withScene.data(), withScene.size(), "\x1b[31mred", recipe, message,
+                              sizeof message));
+    EXPECT_STREQ(message, "\\x1b[31mred:4: unknown row kind \"cube\"");
 }
 
 TEST(Recipe, MoreCommandsThanTheLimitAreRefused)

@@ -25,7 +25,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "common/text_escape.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
@@ -248,7 +250,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_paint_scene(const char* text, int length, c
     // The reader refuses a text longer than sceneText holds.
     std::unique_ptr<SceneDefinition> checked(new (std::nothrow) SceneDefinition);
     if (checked == nullptr) {
-        snprintf(message, sizeof message, "%s: not enough memory to read it", name);
+        snprintf(message, sizeof message, "%s: not enough memory to read it", escaped(name).c_str());
         return message;
     }
     if (!parse_scene_file(text, static_cast<size_t>(length), name, *checked, message,

@@ -14,6 +14,8 @@ packages=(
     xvfb xdotool x11-utils imagemagick parallel ffmpeg
     emscripten chromium nodejs python3 python3-markdown dpkg-dev
     clang libclang-rt-14-dev
+    libassimp-dev assimp-testmodels glmark2-data
+    libopenvdb-dev libnanovdb-dev libboost-dev libimath-dev libtbb-dev nettle-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "common/window_options.h"
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
+#include "painter/scenes/scene_models.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -51,14 +52,25 @@ int main(int argc, char** argv)
         header.backgroundGiven = true;
     }
     char message[maxSceneMessage];
-    if (options.sceneFile[0] != '\0') {
-        static SceneDefinition checked;
-        if (!read_scene_file(options.sceneFile, startScene, message, sizeof message) ||
-            !parse_scene_file(startScene.text, startScene.length, options.sceneFile, checked,
-                              message, sizeof message)) {
-            fprintf(stderr, "painter: %s\n", message);
-            return 2;
-        }
+    // The scene (a scene file's, or a recipe's) checked and its models
+    // loaded before the window opens: a bad file or model is bad usage.
+    // Kept while the window lives, so that the painting shares its models.
+    static SceneDefinition checked;
+    const bool fromFile = options.sceneFile[0] != '\0';
+    if (fromFile && !read_scene_file(options.sceneFile, startScene, message, sizeof message)) {
+        fprintf(stderr, "painter: %s\n", message);
+        return 2;
+    }
+    const SceneText* given = fromFile                 ? &startScene
+                             : startRecipe.sceneGiven ? &startRecipe.scene
+                                                      : nullptr;
+    if (given != nullptr &&
+        (!parse_scene_file(given->text, given->length, fromFile ? options.sceneFile : given->name,
+                           checked, message, sizeof message) ||
+         !load_scene_models(checked, fromFile ? options.sceneFile : given->name, given->models,
+                            nullptr, message, sizeof message))) {
+        fprintf(stderr, "painter: %s\n", message);
+        return 2;
     }
 
     // The window's session, until the process ends.

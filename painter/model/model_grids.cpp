@@ -6,7 +6,6 @@
 #include <nanovdb/util/GridChecksum.h>
 #include <nanovdb/util/GridHandle.h>
 #include <nanovdb/util/HostBuffer.h>
-#include <nanovdb/util/IO.h>
 #include <nanovdb/util/SampleFromVoxels.h>
 
 #include <cmath>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "painter/model/nanovdb_file.h"
 
 typedef nanovdb::GridHandle<nanovdb::HostBuffer> Handle;
 typedef nanovdb::FloatGrid FloatGrid;
@@ -432,4 +433,13 @@ long model_grids_closest(const ModelGrids& grids, const Vec3& p)
 size_t model_grids_bytes(const ModelGrids& grids)
 {
     return grids.surface.size() + grids.far.size() + grids.closest.size();
+}
+
+std::string model_grids_file_bytes(const ModelGrids& grids)
+{
+    std::vector<const Handle*> handles = {&grids.surface, &grids.far};
+    if (grids.closest.size() > 0) {
+        handles.push_back(&grids.closest);
+    }
+    return nanovdb_file_bytes(handles);
 }

@@ -74,6 +74,10 @@ float model_grids_voxel(const ModelGrids& grids);
 // grids have no closest grid or p is outside its band.
 long model_grids_closest(const ModelGrids& grids, const Vec3& p);
 
+// The grids as the bytes of a NanoVDB file, which read_model_grids reads
+// back to the same grids.
+std::string model_grids_file_bytes(const ModelGrids& grids);
+
 // The bytes the grids take in memory.
 size_t model_grids_bytes(const ModelGrids& grids);
 

@@ -1,70 +1,65 @@
 // A model row's grids in the native programs; see model_source.h.
 #include "painter/model/model_source.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
 
+#include "common/image_file.h"
 #include "painter/model/model_cache.h"
 #include "painter/model/volume_convert.h"
 
 static const char keyHeader[] = "painter-model 1";  // the first line of a cache key's text
 
+// The models loaded in this process, by cache key, while any painting
+// holds their grids: a scene read again (a check, then the painting; the
+// page's scene painted anew) shares them instead of reading the cache.
+struct LoadedEntry {
+    std::weak_ptr<const ModelGrids> grids;
+    ModelBox box;
+    long openEdges;
+    long triangles;
+};
+static std::mutex loadedModelsLock;
+static std::map<std::string, LoadedEntry> loadedModels;
+
+static bool find_loaded(const std::string& key, LoadedModel& model, CacheEntry& entry)
+{
+    std::lock_guard<std::mutex> hold(loadedModelsLock);
+    const auto found = loadedModels.find(key);
+    if (found == loadedModels.end()) {
+        return false;
+    }
+    model.grids = found->second.grids.lock();
+    if (model.grids == nullptr) {
+        loadedModels.erase(found);
+        return false;
+    }
+    entry.box = found->second.box;
+    entry.openEdges = found->second.openEdges;
+    entry.triangles = found->second.triangles;
+    return true;
+}
+
+static void keep_loaded(const std::string& key, const LoadedModel& model, const CacheEntry& entry)
+{
+    std::lock_guard<std::mutex> hold(loadedModelsLock);
+    for (auto i = loadedModels.begin(); i != loadedModels.end();) {
+        i = i->second.grids.expired() ? loadedModels.erase(i) : std::next(i);
+    }
+    loadedModels[key] = LoadedEntry{model.grids, entry.box, entry.openEdges, entry.triangles};
+}
+
 static bool fail(char* reason, size_t size, const char* text)
 {
     snprintf(reason, size, "%s", text);
     return false;
-}
-
-bool read_model_file(const char* path, std::string& bytes, char* reason, size_t reasonSize)
-{
-    bytes.clear();
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return fail(reason, reasonSize, strerror(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(reason, reasonSize, "not a regular file");
-    }
-    if (info.st_size > maxModelFileBytes) {
-        return fail(reason, reasonSize, "too large for a model (over 1 GiB)");
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(reason, reasonSize, strerror(errno));
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return fail(reason, reasonSize, "not a regular file");
-    }
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int readError = errno;
-            close(fd);
-            return fail(reason, reasonSize, strerror(readError));
-        }
-        if (n == 0) {
-            break;
-        }
-        if (static_cast<long long>(bytes.size()) + n > maxModelFileBytes) {
-            close(fd);
-            return fail(reason, reasonSize, "too large for a model (over 1 GiB)");
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return true;
 }
 
 static bool has_extension(const std::string& path, const char* extension)
@@ -204,9 +199,10 @@ bool load_model(const ModelRequest& request, LoadedModel& model, char* reason, s
     const std::string folder = model_cache_folder();
     const std::string key = cache_key(request, model.sha256);
     CacheEntry entry;
-    const bool cached = read_cache_entry(folder, key, entry) &&
+    const bool cached = find_loaded(key, model, entry) ||
+                        (read_cache_entry(folder, key, entry) &&
                         grids_of(entry.nvdb, request.kind == meshModel ? surfaceGridName : nullptr,
-                                 model, reason, reasonSize);
+                                 model, reason, reasonSize));
     if (!cached) {
         entry = CacheEntry{};
         bool keep = true;
@@ -222,6 +218,7 @@ bool load_model(const ModelRequest& request, LoadedModel& model, char* reason, s
             write_cache_entry(folder, key, entry);
         }
     }
+    keep_loaded(key, model, entry);
     model.sha256 = sha256_hex(bytes.data(), bytes.size());
     model.box = entry.box;
     model.openEdges = entry.openEdges;
@@ -236,6 +233,35 @@ bool load_model(const ModelRequest& request, LoadedModel& model, char* reason, s
             return false;
         }
         model.thickness = thickness * model.scale;
+    }
+    return true;
+}
+
+struct VolumeBytes {
+    const std::string* bytes;
+};
+
+static bool write_volume_bytes(FILE* file, void* context, FileError*)
+{
+    const std::string& bytes = *static_cast<VolumeBytes*>(context)->bytes;
+    return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool save_model_volume(const ModelGrids& grids, const char* path, char* reason,
+                       size_t reasonSize)
+{
+    const std::string name(path);
+    const std::string bytes = model_grids_file_bytes(grids);
+    if (has_extension(name, ".vdb")) {
+        return write_vdb_file(bytes, path, reason, reasonSize);
+    }
+    if (!has_extension(name, ".nvdb")) {
+        return fail(reason, reasonSize, "a volume is written as .vdb or .nvdb");
+    }
+    VolumeBytes context = {&bytes};
+    FileError error;
+    if (!write_file_atomically(path, write_volume_bytes, &context, &error)) {
+        return fail(reason, reasonSize, error.reason);
     }
     return true;
 }

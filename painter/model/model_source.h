@@ -7,6 +7,10 @@
 // Every file is read whole once, at most maxModelFileBytes, and its SHA-256
 // taken from those bytes: a recipe names it, so that a replay is refused
 // with any other file.
+//
+// Process-wide: the models loaded so far, by cache key, while any painting
+// holds their grids (weak references, under a lock), so that a scene read
+// twice (checked, then painted) converts and reads its models once.
 #ifndef PAINTER_MODEL_MODEL_SOURCE_H
 #define PAINTER_MODEL_MODEL_SOURCE_H
 
@@ -60,6 +64,12 @@ struct LoadedModel {
 // model (over 1 GiB)", "shell 0.001 is thinner than three voxels
 // (0.0188)", "a volume is a .vdb or .nvdb file").
 bool load_model(const ModelRequest& request, LoadedModel& model, char* reason, size_t reasonSize);
+
+// Writes a model's grids to path, a NanoVDB file (.nvdb) or an OpenVDB
+// file (.vdb, native programs only), atomically; false with the reason
+// ("a volume is written as .vdb or .nvdb", or the writer's).
+bool save_model_volume(const ModelGrids& grids, const char* path, char* reason,
+                       size_t reasonSize);
 
 // The file's bytes; false with the reason (the system's, "not a regular
 // file", "too large for a model (over 1 GiB)").

@@ -9,7 +9,6 @@
 #include <openvdb/tools/ValueTransformer.h>
 #include <openvdb/tools/VolumeToMesh.h>
 
-#include <nanovdb/util/IO.h>
 #include <nanovdb/util/NanoToOpenVDB.h>
 #include <nanovdb/util/OpenToNanoVDB.h>
 
@@ -22,6 +21,7 @@
 
 #include "common/image_file.h"
 #include "painter/model/model_grids.h"
+#include "painter/model/nanovdb_file.h"
 
 typedef openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> MeshAdapter;
 
@@ -112,21 +112,11 @@ static std::string nanovdb_bytes(const std::vector<openvdb::GridBase::Ptr>& grid
         handles.push_back(nanovdb::openToNanoVDB(g, nanovdb::StatsMode::Default,
                                                  nanovdb::ChecksumMode::Full));
     }
-    // The layout of io::writeGrids, which cannot seek in a string stream:
-    // one segment, its header and metadata, then each grid's bytes.
-    nanovdb::io::Segment segment(nanovdb::io::Codec::NONE);
+    std::vector<const nanovdb::GridHandle<nanovdb::HostBuffer>*> pointers;
     for (const auto& h : handles) {
-        segment.add(h);
+        pointers.push_back(&h);
     }
-    for (size_t i = 0; i < handles.size(); i++) {
-        segment.meta[i].fileSize = handles[i].size();
-    }
-    std::ostringstream out;
-    segment.write(out);
-    for (const auto& h : handles) {
-        out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
-    }
-    return out.str();
+    return nanovdb_file_bytes(pointers);
 }
 
 // The conversion proper, its exceptions left to the caller.

@@ -22,6 +22,8 @@
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
+#include "painter/model/model_source.h"
+#include "painter/scenes/scene_models.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -35,6 +37,9 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
+// The scene checked before anything is made, kept for the run so that its
+// painting shares the models it loaded.
+static std::unique_ptr<LoadedScene> checkedScene;
 
 static void add_event(const RecipeEvent& event)
 {
@@ -309,6 +314,59 @@ static int usage_error(const char* message)
     return 2;
 }
 
+// The scene of --scene-file or --mesh, or the recipe's, read, parsed and
+// given its models into checkedScene, before anything is made: a bad file
+// or model is bad usage. False with the message.
+static bool check_scene(char* message, size_t size)
+{
+    checkedScene.reset(new LoadedScene);
+    SceneText& source = checkedScene->source;
+    SceneDefinition& definition = checkedScene->definition;
+    char reason[maxSceneMessage];
+    const char* shownName = options.sceneFile;  // messages name the file as given
+    if (options.recipe[0] != '\0') {
+        source = recipe.scene;
+        shownName = recipe.scene.name;
+    } else if (options.meshFile[0] != '\0') {
+        if (!mesh_scene_text(options.meshFile, source, reason, sizeof reason)) {
+            snprintf(message, size, "--mesh: %s", reason);
+            return false;
+        }
+        shownName = nullptr;
+    } else if (!read_scene_file(options.sceneFile, source, message, size)) {
+        return false;
+    }
+    if (!parse_scene_file(source.text, source.length, shownName != nullptr ? shownName : "--mesh",
+                          definition, message, size)) {
+        return false;
+    }
+    if (!load_scene_models(definition, shownName, source.models, nullptr, reason,
+                           sizeof reason)) {
+        snprintf(message, size, "%s%s", shownName == nullptr ? "--mesh: " : "", reason);
+        return false;
+    }
+    record_model_digests(definition, source.models);
+    return true;
+}
+
+// --save-volume: the level set of the checked scene's first model.
+static int save_volume()
+{
+    const SceneDefinition& definition = checkedScene->definition;
+    if (definition.modelCount == 0) {
+        return usage_error("--save-volume: the scene has no mesh or volume row");
+    }
+    char reason[maxSceneMessage];
+    if (!save_model_volume(*definition.models[0].grids, options.saveVolume, reason,
+                           sizeof reason)) {
+        char name[maxPathLength * 4];
+        escape_control_chars(options.saveVolume, name, sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, reason);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (!remove_temporaries_on_signals()) {
@@ -332,26 +390,30 @@ int main(int argc, char** argv)
         return print_builtin_scene(options.printSceneId, stdout, program);
     }
     if (options.recipe[0] != '\0') {
-        if (!load_recipe(options.recipe, recipe, message, sizeof message)) {
+        if (!load_recipe(options.recipe, recipe, message, sizeof message) ||
+            (recipe.sceneGiven && !check_scene(message, sizeof message))) {
             return usage_error(message);
         }
         if (!options.sizeGiven) {
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
-    } else if (options.sceneFile[0] != '\0') {
-        // Read and checked before anything is made: a bad file is bad usage.
-        std::unique_ptr<LoadedScene> scene(new LoadedScene);
-        if (!read_scene_file(options.sceneFile, scene->source, message, sizeof message) ||
-            !parse_scene_file(scene->source.text, scene->source.length, options.sceneFile,
-                              scene->definition, message, sizeof message)) {
+    } else if (options.sceneFile[0] != '\0' || options.meshFile[0] != '\0') {
+        if (!check_scene(message, sizeof message)) {
             return usage_error(message);
         }
         recipe.sceneGiven = true;
-        recipe.scene = scene->source;
-        recipe_from_options(&scene->definition);
+        recipe.scene = checkedScene->source;
+        recipe_from_options(&checkedScene->definition);
     } else {
         recipe_from_options(nullptr);
+    }
+    if (options.saveVolume[0] != '\0') {
+        if (checkedScene == nullptr) {
+            return usage_error("--save-volume: needs a scene with a mesh or volume row "
+                               "(--scene-file, --mesh or --recipe)");
+        }
+        return save_volume();
     }
 
     GlContextError contextError;

@@ -251,6 +251,8 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     std::string format;
     std::string printScene;
     std::string sceneFile;
+    std::string meshFile;
+    std::string saveVolume;
     std::vector<std::string> menus;
     std::vector<std::string> sets;
     std::vector<std::string> turn;
@@ -275,6 +277,14 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
                    "Paint the scene of a scene file (painter-scene text; see --print-scene) "
                    "instead of a built-in one")
         ->type_name("FILE");
+    app.add_option("--mesh", meshFile,
+                   "Paint a model file (OBJ, STL, PLY, glTF, 3DS, Collada, OFF, ...) as the "
+                   "one-row scene 'mesh \"FILE\"', fitted into the cage")
+        ->type_name("FILE");
+    app.add_option("--save-volume", saveVolume,
+                   "Write the level set of the scene's first mesh or volume row as an OpenVDB "
+                   "or NanoVDB file (for a volume row, and for the page) and stop")
+        ->type_name("FILE.vdb|FILE.nvdb");
     app.add_option("--style", style, "Stroke style: ribbon or paint")
         ->type_name("STYLE")
         ->check(CLI::IsMember({"ribbon", "paint"}, CLI::ignore_case))
@@ -436,6 +446,37 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         snprintf(options.sceneFile, sizeof options.sceneFile, "%s", sceneFile.c_str());
         options.sceneId = sceneFileSceneId;
     }
+    options.meshFile[0] = '\0';
+    if (app.count("--mesh") > 0) {
+        for (const char* other : {"--scene", "--scene-file"}) {
+            if (app.count(other) > 0) {
+                put(message, messageSize, std::string("--mesh: cannot be combined with ") + other);
+                return renderUsageError;
+            }
+        }
+        if (meshFile.empty() || meshFile.size() >= sizeof options.meshFile) {
+            put(message, messageSize, meshFile.empty() ? "--mesh: the file name is empty"
+                                                       : "--mesh: path too long");
+            return renderUsageError;
+        }
+        snprintf(options.meshFile, sizeof options.meshFile, "%s", meshFile.c_str());
+        options.sceneId = sceneFileSceneId;
+    }
+    options.saveVolume[0] = '\0';
+    if (app.count("--save-volume") > 0) {
+        const size_t dot = saveVolume.find_last_of('.');
+        const std::string extension = dot == std::string::npos ? "" : lower(saveVolume.substr(dot));
+        if (extension != ".vdb" && extension != ".nvdb") {
+            put(message, messageSize,
+                "--save-volume: " + in_quotes(saveVolume) + " is not a .vdb or .nvdb file");
+            return renderUsageError;
+        }
+        if (saveVolume.size() >= sizeof options.saveVolume) {
+            put(message, messageSize, "--save-volume: path too long");
+            return renderUsageError;
+        }
+        snprintf(options.saveVolume, sizeof options.saveVolume, "%s", saveVolume.c_str());
+    }
     options.style = lower(style) == "paint" ? paint : ribbon;
     if (!parse_size(size, options.width, options.height)) {
         put(message, messageSize,
@@ -502,7 +543,8 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     options.threads = static_cast<int>(number);
     if (app.count("--output") == 0) {
         output = options.sceneFile[0] != '\0' ? scene_file_output(sceneFile, options.style)
-                                               : default_output(options.sceneId, options.style);
+                 : options.meshFile[0] != '\0' ? scene_file_output(meshFile, options.style)
+                                                : default_output(options.sceneId, options.style);
     }
     if (output.size() >= sizeof options.output) {
         put(message, messageSize, "--output: path too long");
@@ -520,7 +562,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     options.sizeGiven = app.count("--size") > 0;
     // Options that choose what is painted cannot be mixed with a recipe,
     // which says that itself.
-    static const char* const painting[] = {"--scene",  "--scene-file",   "--style", "--brushes",
+    static const char* const painting[] = {"--scene",  "--scene-file",   "--mesh", "--style", "--brushes",
                                            "--frames", "--seed",         "--menu",  "--settle",
                                            "--set",    "--surface-only", "--fit",   "--zoom",
                                            "--turn",   "--background"};

@@ -31,6 +31,8 @@ const long defaultVideoEvery = 3;    // a 1000-frame painting in 334 video frame
 struct RenderOptions {
     int sceneId;                      // a catalogue scene number, or sceneFileSceneId
     char sceneFile[maxPathLength];    // "" or --scene-file: a scene file to paint
+    char meshFile[maxPathLength];     // "" or --mesh: a model file, painted as a one-row scene
+    char saveVolume[maxPathLength];   // "" or --save-volume: write the scene's first model's level set
     int style;                        // a StrokeStyle
     int brushes;                      // 1 .. maxBrushes
     long frames;                      // painting frames

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/vec_ops.h"
+#include "painter/model/model_placement.h"
 #include "painter/scenes/blob_model.h"
 #include "painter/scenes/quartic.h"
 #include "painter/scenes/scene_file.h"
@@ -66,6 +67,17 @@ static float expression_row(const Formula& formula, int lane, const Vec3& positi
     return value;
 }
 
+// A mesh or volume row's distance; outside everywhere until its model is
+// loaded.
+static float model_row(const SceneModel& model, const Vec3& position, Vec3& gradient)
+{
+    if (model.grids == nullptr) {
+        gradient = Vec3{0.0f, 0.0f, 0.0f};
+        return emptySceneValue;
+    }
+    return placed_model_sample(*model.grids, model.placement, position, gradient);
+}
+
 // The weighted blob blend of a blend's rows, as prepared_blob_model_field
 // blends a model's ellipsoids.
 static float blend_field(const SceneDefinition& scene, int lane, int i, const Vec3& position,
@@ -118,6 +130,9 @@ static float row_field(const SceneDefinition& scene, int lane, int i, const Vec3
         return ring_row(row, position, gradient);
     case expressionRow:
         return expression_row(scene.formulas[row.formula], lane, position, gradient);
+    case meshRow:
+    case volumeRow:
+        return model_row(scene.models[row.model], position, gradient);
     case groupRow:
         return list_field(scene, lane, i + 1, row.end, position, gradient, colour) -
                row.component.numbers[0];

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/text_escape.h"
 #include "common/text_lines.h"
@@ -123,6 +124,15 @@ static const KindForm kindForms[] = {
       {"radius", numbersKey, 0, 1, 1, sizeNumber, true, false},
       {"radius-squared", numbersKey, 0, 1, 1, squaredSizeNumber, false, false}}},
     {"expression", expressionRow, sphereKind, true, {}},
+    {"mesh", meshRow, sphereKind, true,
+     {{"size", numbersKey, 0, 1, 0, sizeNumber, false, true},
+      {"centre", pointKey, 0, 0, 0, anyNumber, false, true},
+      {"turn", pointKey, 1, 0, 0, anyNumber, false, true},
+      {"voxels", numbersKey, 1, 1, 0, sizeNumber, false, true}}},
+    {"volume", volumeRow, sphereKind, true,
+     {{"size", numbersKey, 0, 1, 0, sizeNumber, false, true},
+      {"centre", pointKey, 0, 0, 0, anyNumber, false, true},
+      {"turn", pointKey, 1, 0, 0, anyNumber, false, true}}},
     {"group", groupRow, sphereKind, false,
      {{"offset", numbersKey, 0, 1, 0, anyNumber, false, true}}},
     {"blend", blendRow, sphereKind, false, {}},
@@ -142,6 +152,12 @@ static const JoinWord joinWords[] = {
 };
 
 static const char axisLetters[] = "xyz";
+static const char quotedElsewhere[] = "quoted text belongs to an expression, a mesh or a volume only";
+
+static bool is_model_kind(SceneRowKind kind)
+{
+    return kind == meshRow || kind == volumeRow;
+}
 
 static const KindForm* kind_by_word(const char* word)
 {
@@ -550,6 +566,72 @@ static bool read_formula(Reader& r, const Word& word, SceneRow& row, ParseState&
     return true;
 }
 
+// The quoted file after a mesh or volume row's kind.
+static bool read_model_file(Reader& r, const KindForm& form, const Word* word, SceneRow& row,
+                            ParseState& state)
+{
+    SceneDefinition& scene = *r.scene;
+    if (word == nullptr || !word->quoted) {
+        return fail(state, "%s needs its file in double quotes", form.word);
+    }
+    if (scene.modelCount == maxSceneModels) {
+        return fail(state, "more than %d mesh and volume rows", maxSceneModels);
+    }
+    if (word->text[0] == '\0') {
+        return fail(state, "%s: the file name is empty", form.word);
+    }
+    if (strlen(word->text) >= static_cast<size_t>(maxModelName)) {
+        return fail(state, "%s: the file name is longer than %d bytes", form.word,
+                    maxModelName - 1);
+    }
+    SceneModel& model = scene.models[scene.modelCount];
+    model = SceneModel{};
+    snprintf(model.file, sizeof model.file, "%s", word->text);
+    model.line = state.line;
+    row.model = scene.modelCount++;
+    return true;
+}
+
+// True for a mesh or volume row's keys that are not numbers: shell [T] and
+// own-coordinates of a mesh, grid "NAME" of a volume.
+static bool model_key(const SceneRow& row, const char* key)
+{
+    return (row.kind == meshRow &&
+            (strcmp(key, "shell") == 0 || strcmp(key, "own-coordinates") == 0)) ||
+           (row.kind == volumeRow && strcmp(key, "grid") == 0);
+}
+
+static bool read_model_key(SceneDefinition& scene, const Word& key, const Word values[],
+                           int valueCount, SceneRow& row, ParseState& state)
+{
+    SceneModel& model = scene.models[row.model];
+    if (strcmp(key.text, "grid") == 0) {
+        if (valueCount != 1 || !values[0].quoted || values[0].text[0] == '\0') {
+            return fail(state, "grid takes a grid's name in double quotes");
+        }
+        if (strlen(values[0].text) >= static_cast<size_t>(maxModelName)) {
+            return fail(state, "grid: the name is longer than %d bytes", maxModelName - 1);
+        }
+        snprintf(model.grid, sizeof model.grid, "%s", values[0].text);
+        return true;
+    }
+    if (strcmp(key.text, "own-coordinates") == 0) {
+        if (valueCount != 0) {
+            return fail(state, "own-coordinates takes nothing after it");
+        }
+        model.ownCoordinates = true;
+        return true;
+    }
+    model.shell = true;
+    if (valueCount == 0) {
+        return true;
+    }
+    if (valueCount > 1) {
+        return fail(state, "shell takes its thickness or nothing, not %d numbers", valueCount);
+    }
+    return read_numbers("shell", values, 1, 1, sizeNumber, &model.thickness, state);
+}
+
 // Every needed key given, and of each choice exactly one.
 static bool check_needed_keys(const KindForm& form, const bool seen[], ParseState& state)
 {
@@ -583,17 +665,18 @@ static bool check_needed_keys(const KindForm& form, const bool seen[], ParseStat
 }
 
 // The keys of a row from words[first] on.
-static bool read_keys(const KindForm& form, const Word words[], int first, int count,
-                      SceneRow& row, bool inBlend, ParseState& state)
+static bool read_keys(SceneDefinition& scene, const KindForm& form, const Word words[],
+                      int first, int count, SceneRow& row, bool inBlend, ParseState& state)
 {
     bool seen[maxKindKeys] = {};
     bool seenColour = false;
     bool seenWeight = false;
+    bool seenModelKeys[3] = {};  // shell, own-coordinates, grid
     int i = first;
     while (i < count) {
         const Word& keyWord = words[i];
         if (keyWord.quoted) {
-            return fail(state, "quoted text belongs to an expression only");
+            return fail(state, "%s", quotedElsewhere);
         }
         int end = i + 1;
         while (end < count && is_value_word(words[end])) {
@@ -627,6 +710,15 @@ static bool read_keys(const KindForm& form, const Word words[], int first, int c
             if (!read_weight(values, valueCount, row.weight, state)) {
                 return false;
             }
+        } else if (is_model_kind(row.kind) && model_key(row, keyWord.text)) {
+            bool& once = seenModelKeys[keyWord.text[0] == 's' ? 0 : keyWord.text[0] == 'o' ? 1 : 2];
+            if (once) {
+                return fail(state, "repeated key \"%s\"", keyWord.text);
+            }
+            once = true;
+            if (!read_model_key(scene, keyWord, values, valueCount, row, state)) {
+                return false;
+            }
         } else if (strcmp(keyWord.text, "weight") == 0) {
             return fail(state, "weight belongs to the rows of a blend");
         } else {
@@ -647,8 +739,19 @@ static bool read_keys(const KindForm& form, const Word words[], int first, int c
 }
 
 // The geometric checks the keys alone do not make.
-static bool check_row(const SceneRow& row, ParseState& state)
+static bool check_row(const SceneDefinition& scene, const SceneRow& row, ParseState& state)
 {
+    if (row.kind == meshRow) {
+        const float voxels = row.component.numbers[1];
+        if (voxels != 0.0f && (voxels != std::floor(voxels) || voxels < minSceneModelVoxels ||
+                               voxels > maxSceneModelVoxels)) {
+            return fail(state, "voxels takes a whole number from %d to %d", minSceneModelVoxels,
+                        maxSceneModelVoxels);
+        }
+        if (scene.models[row.model].ownCoordinates && row.component.numbers[0] != 0.0f) {
+            return fail(state, "mesh takes size or own-coordinates, not both");
+        }
+    }
     const Vec3* p = row.component.points;
     const bool sameEnds = p[0].x == p[1].x && p[0].y == p[1].y && p[0].z == p[1].z;
     if ((row.kind == cylinderRow || row.kind == tubeRow) && sameEnds) {
@@ -756,7 +859,7 @@ static bool read_row(Reader& r, Word words[], int count, ParseState& state)
         return fail(state, "\"%s\" needs a row kind after it", words[0].text);
     }
     if (words[i].quoted) {
-        return fail(state, "quoted text belongs to an expression only");
+        return fail(state, "%s", quotedElsewhere);
     }
     const KindForm* form = kind_by_word(words[i].text);
     if (form == nullptr) {
@@ -784,9 +887,16 @@ static bool read_row(Reader& r, Word words[], int count, ParseState& state)
         }
         i++;
     }
+    if (is_model_kind(form->kind)) {
+        if (!read_model_file(r, *form, i < count ? &words[i] : nullptr, row, state)) {
+            return false;
+        }
+        i++;
+    }
     const SceneRowKind context = context_kind(r);
     const bool inBlend = context == blendRow;
-    if (!read_keys(*form, words, i, count, row, inBlend, state) || !check_row(row, state)) {
+    if (!read_keys(scene, *form, words, i, count, row, inBlend, state) ||
+        !check_row(scene, row, state)) {
         return false;
     }
     scene.rowCount++;
@@ -826,6 +936,10 @@ void clear_scene_definition(SceneDefinition& scene)
     scene.formulaCount = 0;
     for (Formula& f : scene.formulas) {
         clear_formula(f);
+    }
+    scene.modelCount = 0;
+    for (SceneModel& m : scene.models) {
+        m.grids.reset();
     }
 }
 
@@ -910,6 +1024,20 @@ static void scene_name(const char* path, char name[maxSceneName])
     snprintf(name, maxSceneName, "%s", slash != nullptr && slash[1] != '\0' ? slash + 1 : path);
 }
 
+void file_folder(const char* path, char folder[maxSceneFolder])
+{
+    folder[0] = '\0';
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                        : dir.substr(0, slash);
+    char* full = realpath(dir.c_str(), nullptr);
+    if (full != nullptr && strlen(full) < static_cast<size_t>(maxSceneFolder)) {
+        snprintf(folder, maxSceneFolder, "%s", full);
+    }
+    free(full);
+}
+
 // The message "FILE: reason", the file name's control characters escaped;
 // returns false.
 static bool refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
@@ -926,6 +1054,8 @@ bool read_scene_file(const char* path, SceneText& scene, char* message, size_t m
     const size_t capacity = sizeof scene.text;
     scene.length = 0;
     scene_name(path, scene.name);
+    scene.models = SceneModelFiles{};
+    file_folder(path, scene.models.folder);
     struct stat info;
     if (stat(path, &info) != 0) {
         return refuse_file(path, strerror(errno), message, messageSize);
@@ -1034,6 +1164,36 @@ static bool same_colour(const Rgba& a, const Rgba& b)
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
+// True for an optional key left out: its numbers all zero (not -0).
+static bool unset_key(const KeyForm& key, const SceneComponent& c)
+{
+    const float* values = key.slot == pointKey ? &c.points[key.index].x : c.numbers + key.index;
+    const int count = key.slot == pointKey ? 3 : key.count;
+    for (int i = 0; i < count; i++) {
+        if (values[i] != 0.0f || std::signbit(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A mesh or volume row's keys that are not numbers.
+static void put_model_keys(Output& out, const SceneModel& model)
+{
+    if (model.grid[0] != '\0') {
+        put(out, " grid \"%s\"", model.grid);
+    }
+    if (model.shell) {
+        put(out, " shell");
+        if (model.thickness > 0.0f) {
+            put_numbers(out, &model.thickness, 1);
+        }
+    }
+    if (model.ownCoordinates) {
+        put(out, " own-coordinates");
+    }
+}
+
 static void put_keys(Output& out, const SceneRow& row)
 {
     const KindForm& form = kind_form(row.kind);
@@ -1044,7 +1204,7 @@ static void put_keys(Output& out, const SceneRow& row)
         if (key.squares || turnsIntoSquared) {
             continue;
         }
-        if (key.optional && c.numbers[key.index] == 0.0f && !std::signbit(c.numbers[key.index])) {
+        if (key.optional && unset_key(key, c)) {
             continue;
         }
         put(out, " %s", key.word);
@@ -1085,7 +1245,13 @@ static void put_rows(Output& out, const SceneDefinition& scene, int first, int l
         if (row.kind == expressionRow) {
             put(out, " \"%s\"", formula_text(scene.formulas[row.formula]));
         }
+        if (is_model_kind(row.kind)) {
+            put(out, " \"%s\"", scene.models[row.model].file);
+        }
         put_keys(out, row);
+        if (is_model_kind(row.kind)) {
+            put_model_keys(out, scene.models[row.model]);
+        }
         if (weights) {
             put(out, " weight %d", row.weight);
         }

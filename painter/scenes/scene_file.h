@@ -51,6 +51,25 @@
 //                   offset)
 //   expression "F"  F a formula in x, y, z (common/formula.h), negative
 //                   inside; at most 1000 bytes, no '"' inside
+//   mesh "FILE"     a model file (painter/model/mesh_file.h), every key
+//                   optional: size S (its box's largest side, default
+//                   1.6), centre P (where its box's centre goes, default
+//                   the origin), turn RX RY RZ (degrees about x, then y,
+//                   then z), voxels N (across the largest side, 16 to
+//                   1024, default 256), shell [T] (a shell T thick around
+//                   its surface, always for a model with open edges; T
+//                   defaults to 1.25 % of the size, at least 3 voxels),
+//                   own-coordinates (the file's coordinates, not fitted:
+//                   no size then)
+//   volume "FILE"   a level set in an OpenVDB (.vdb) or NanoVDB (.nvdb)
+//                   file: grid "NAME" (default its first float grid),
+//                   centre P, turn RX RY RZ, and size S, which fits it as a
+//                   mesh is fitted (without it, its own coordinates)
+// A mesh or volume row's FILE is found from the scene file's folder (an
+// absolute name as it is); parsing reads no file: load_scene_models
+// (scene_models.h) gives the rows their grids, and a row without them is
+// outside everywhere. Their value is a distance (painter/model/
+// model_grids.h), their gradient of unit length.
 //
 // Numbers are decimal ("0.6", "-1e-3"), read as the nearest float, as the
 // compiler reads 0.6f; a number that is not finite, not a number, or beyond
@@ -95,12 +114,15 @@
 #define PAINTER_SCENES_SCENE_FILE_H
 
 #include <cstddef>
+#include <memory>
 
 #include "common/formula.h"
+#include "painter/model/model_placement.h"
 #include "painter/field/field.h"
 #include "painter/scenes/component.h"
 
 const int sceneFileVersion = 1;
+const int sha256Digits = 64;             // hexadecimal digits of a model file's SHA-256
 const size_t maxSceneFileBytes = 65536;  // bytes of scene text read or written
 const int maxSceneLine = 1536;           // bytes of one line
 const int maxSceneRows = 100;            // rows, group lines included
@@ -111,6 +133,11 @@ const int maxBlendWeight = 100;          // |weight| of a blend row
 const float maxSceneNumber = 1000000.0f; // |number| in a row
 const float minSceneSize = 0.000001f;    // a size in a row (a squared one: its square)
 const size_t maxSceneMessage = 2048;     // bytes of an error message, terminator included
+const int maxSceneModels = 8;            // mesh and volume rows
+const int maxModelName = 1024;           // bytes of a row's file or grid name, terminator included
+const float defaultModelSize = 1.6f;     // a fitted model's largest side
+const int minSceneModelVoxels = 16;      // a mesh row's voxels key
+const int maxSceneModelVoxels = 1024;
 
 // The colour a row has when it names none: the frame step's fill colour
 // (painter/brush/advance.h), which the built-in scenes pass on in the
@@ -133,6 +160,8 @@ enum SceneRowKind {
     torusRow,
     ringRow,
     expressionRow,
+    meshRow,
+    volumeRow,
     groupRow,
     blendRow,
     pairBlendRow
@@ -151,6 +180,9 @@ inline bool is_group_kind(SceneRowKind kind)
 //   torusRow          points[0] centre, numbers[0] R2, numbers[1] r2, axis
 //   ringRow           points[0] centre, numbers[0] R2, axis
 //   expressionRow     formula (index into SceneDefinition::formulas)
+//   meshRow           model (index into SceneDefinition::models), points[0]
+//   volumeRow         centre, points[1] turn, numbers[0] size (0: none given),
+//                     numbers[1] voxels (0: none given)
 //   groupRow          numbers[0] offset; end
 //   blendRow          end
 //   pairBlendRow      component.colour; end
@@ -162,18 +194,37 @@ struct SceneRow {
     int axis;                 // 0 x, 1 y, 2 z
     int weight;               // a blend's row
     int formula;
+    int model;
     int end;
     PreparedComponent prepared;  // the primitive's constants; prepared.row is null
 };
 
+// A mesh or volume row's file and the keys that are not numbers; once
+// loaded (scene_models.h), its grids, placement and file digest. The grids
+// are shared by copies and never change.
+struct SceneModel {
+    char file[maxModelName];  // as the row names it
+    char grid[maxModelName];  // a volume's grid; "" for its first float grid
+    int line;                 // the row's line, for messages
+    bool shell;               // a mesh row's shell key
+    float thickness;          // its value; 0 for none
+    bool ownCoordinates;
+    std::shared_ptr<const ModelGrids> grids;  // null until loaded
+    ModelPlacement placement;
+    char sha256[sha256Digits + 1];
+};
+
 // A whole scene: rows in file order, the compiled formulas of its expression
-// rows. A value: copies evaluate alike, each with formulas of its own.
-// Large (keep instances static or on the heap).
+// rows, the models of its mesh and volume rows. A value: copies evaluate
+// alike, each with formulas of its own. Large (keep instances static or on
+// the heap).
 struct SceneDefinition {
     int rowCount;
     SceneRow rows[maxSceneRows];
     int formulaCount;
     Formula formulas[maxSceneExpressions];
+    int modelCount;
+    SceneModel models[maxSceneModels];
 };
 
 // Parses length bytes of text into scene, rows prepared. fileName is used in
@@ -206,16 +257,40 @@ struct ScenePlace {
 bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
                       SceneDefinition& scene, char* message, size_t messageSize);
 
-const int maxSceneName = 256;  // bytes of a scene file's name, terminator included
+const int maxSceneName = 256;      // bytes of a scene file's name, terminator included
+const int maxSceneFolder = 4096;   // bytes of the folder its models are found in
 
-// A scene file's text as read, and the name it goes by: the file's name
-// without its directories, cut to maxSceneName - 1 bytes. Large (keep
-// instances on the heap or in something that is).
+// A model file a recipe was painted with: the name its row gives, the
+// SHA-256 of its bytes.
+struct ModelDigest {
+    char file[maxModelName];
+    char sha256[sha256Digits + 1];
+};
+
+// Where a scene's mesh and volume rows find their files: a relative name in
+// folder ("" for the current folder), an absolute one as it is. A recipe's
+// scene also has the digests its files must have (checked).
+struct SceneModelFiles {
+    char folder[maxSceneFolder];
+    bool checked;
+    int digestCount;
+    ModelDigest digests[maxSceneModels];
+};
+
+// A scene file's text as read, the name it goes by (the file's name
+// without its directories, cut to maxSceneName - 1 bytes), and where its
+// models are found (read_scene_file: the file's own folder, absolute).
+// Large (keep instances on the heap or in something that is).
 struct SceneText {
     char name[maxSceneName];
     size_t length;
     char text[maxSceneFileBytes];
+    SceneModelFiles models;
 };
+
+// The folder of the file at path, made absolute; "" when it cannot be (its
+// models are then looked for from the current folder).
+void file_folder(const char* path, char folder[maxSceneFolder]);
 
 // Reads a scene file's text, refusing what load_scene_file refuses before
 // it parses, with the same messages; the text is not parsed.

@@ -585,6 +585,52 @@ static bool add_scene_line(const char* line, SceneText& scene, ParseState& state
     return true;
 }
 
+// "scene-folder PATH" (the rest of the line) and "model-sha256 DIGEST FILE"
+// after a scene's text: where its models are found and the digests they
+// must have. 1 for such a line read, 0 for one refused (the message
+// written), -1 for any other line.
+static int read_model_line(const char* line, SceneModelFiles& files, ParseState& state)
+{
+    const bool folder = is_word(line, "scene-folder");
+    if (!folder && !is_word(line, "model-sha256")) {
+        return -1;
+    }
+    const char* rest = line + strlen(folder ? "scene-folder" : "model-sha256");
+    while (*rest == ' ' || *rest == '\t') {
+        rest++;
+    }
+    if (folder) {
+        if (files.folder[0] != '\0') {
+            fail(state, "%s", "\"scene-folder\" comes once");
+            return 0;
+        }
+        if (rest[0] != '/' || strlen(rest) >= static_cast<size_t>(maxSceneFolder)) {
+            fail(state, "%s", "\"scene-folder\" takes an absolute folder");
+            return 0;
+        }
+        snprintf(files.folder, sizeof files.folder, "%s", rest);
+        return 1;
+    }
+    const size_t digits = strspn(rest, "0123456789abcdef");
+    const char* file = rest + digits;
+    while (*file == ' ' || *file == '\t') {
+        file++;
+    }
+    if (digits != static_cast<size_t>(sha256Digits) || file == rest + digits || file[0] == '\0' ||
+        strlen(file) >= static_cast<size_t>(maxModelName)) {
+        fail(state, "%s", "\"model-sha256\" takes 64 hexadecimal digits and a file");
+        return 0;
+    }
+    if (files.digestCount == maxSceneModels) {
+        fail(state, "%s", "more than 8 \"model-sha256\" lines");
+        return 0;
+    }
+    ModelDigest& d = files.digests[files.digestCount++];
+    snprintf(d.sha256, sizeof d.sha256, "%.*s", sha256Digits, rest);
+    snprintf(d.file, sizeof d.file, "%s", file);
+    return 1;
+}
+
 // Reads the scene's text as a scene file whose first line is the recipe's
 // firstLine, its columns two to the right of the recipe's.
 static bool check_scene(const SceneText& scene, int firstLine, ParseState& state)
@@ -669,12 +715,24 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
                 return false;
             }
             recipe.sceneGiven = true;
+            recipe.scene.models = SceneModelFiles{};
+            recipe.scene.models.checked = true;
             scene_file_label(recipe.scene.name, sceneLabel, sizeof sceneLabel);
             block = SceneBlock{true, state.line + 1};
             continue;
         }
         if (line[0] == '|') {
             return fail(state, "%s", "a scene line outside a scene: \"scene-file\" comes first");
+        }
+        const int modelLine = read_model_line(line, recipe.scene.models, state);
+        if (modelLine >= 0 && (!recipe.sceneGiven || recipe.eventCount > 0)) {
+            return fail(state, "%s", "a scene's models come right after its text");
+        }
+        if (modelLine == 0) {
+            return false;
+        }
+        if (modelLine == 1) {
+            continue;
         }
         if (recipe.eventCount == maxRecipeEvents) {
             return fail(state, "%s", "more than 20000 commands");
@@ -820,6 +878,17 @@ static bool append_scene(char* buffer, size_t size, size_t& used, const SceneTex
             return false;
         }
         start = stop + 1;
+    }
+    const SceneModelFiles& files = scene.models;
+    if (files.digestCount > 0 && files.folder[0] != '\0' &&
+        !append(buffer, size, used, "scene-folder %s\n", files.folder)) {
+        return false;
+    }
+    for (int i = 0; i < files.digestCount; i++) {
+        if (!append(buffer, size, used, "model-sha256 %s %s\n", files.digests[i].sha256,
+                    files.digests[i].file)) {
+            return false;
+        }
     }
     return true;
 }

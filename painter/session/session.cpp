@@ -11,6 +11,7 @@
 #include <new>
 
 #include "common/text_escape.h"
+#include "painter/scenes/scene_models.h"
 #include "painter/session/cage.h"
 #include "painter/session/settings.h"
 
@@ -129,10 +130,13 @@ bool session_use_scene(Session& session, const SceneText& scene, char* message,
         loaded.source = scene;
     }
     if (!parse_scene_file(loaded.source.text, loaded.source.length, loaded.source.name,
-                          loaded.definition, message, messageSize)) {
+                          loaded.definition, message, messageSize) ||
+        !load_scene_models(loaded.definition, loaded.source.name, loaded.source.models, stderr,
+                           message, messageSize)) {
         painting.sceneFile.reset();
         return false;
     }
+    record_model_digests(loaded.definition, loaded.source.models);
     Recipe& recipe = session.record.recipe;
     recipe.sceneGiven = true;
     recipe.scene = loaded.source;

@@ -105,9 +105,12 @@ void destroy_session(Session* session);
 bool begin_session(Session& session, const RecipeHeader& header);
 
 // Gives the session a scene file after begin_session (which takes any
-// away): parsed into the painting (Painting::sceneFile), painted while the
-// scene is sceneFileSceneId, and carried in the record's recipe. False with
-// the parse's message (naming scene.name) when the text is not a scene.
+// away): parsed into the painting (Painting::sceneFile), its mesh and
+// volume rows given their models (painter/scenes/scene_models.h, notes on
+// standard error), painted while the scene is sceneFileSceneId, and carried
+// in the record's recipe with its models' digests. False with the parse's
+// or the models' message (naming scene.name) when the text is not a scene
+// or a model cannot be had.
 bool session_use_scene(Session& session, const SceneText& scene, char* message,
                        size_t messageSize);
 

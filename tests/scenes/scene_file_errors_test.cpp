@@ -182,7 +182,7 @@ const BadCase badCases[] = {
     {"FormulaNotQuoted", header + "expression x^2\n",
      "bad.scene:2: expression needs its formula in double quotes"},
     {"QuoteElsewhere", header + "sphere \"x\" centre 0 0 0 radius 1\n",
-     "bad.scene:2: quoted text belongs to an expression only"},
+     "bad.scene:2: quoted text belongs to an expression, a mesh or a volume only"},
     // Groups.
     {"EndWithoutGroup", header + ball + "end\n", "bad.scene:3: \"end\" closes no group"},
     {"EndWithMore", header + "group\n" + ball + "end group\n",

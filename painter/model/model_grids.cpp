@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -214,22 +215,36 @@ static bool cubic(const nanovdb::Vec3R& v)
            std::fabs(v[0] - v[2]) <= cubicTolerance * v[0] && v[0] > 0.0;
 }
 
-// The surface's box: its active voxels' box less the band, in the grid's
-// coordinates (a band only: the whole active box where it is thinner).
+// The surface's box, in the grid's coordinates: the box of the voxels
+// within half a voxel of it (the nearest to it on either side), so within
+// half a voxel of the surface's own box.
 static ModelBox surface_box(const FloatGrid& grid)
 {
-    const nanovdb::CoordBBox b = grid.indexBBox();
-    const float band = grid.tree().background() / static_cast<float>(grid.voxelSize()[0]);
-    ModelBox box;
-    float low[3];
-    float high[3];
-    for (int a = 0; a < 3; a++) {
-        const float inset = std::fmin(std::floor(band), 0.5f * (b.max()[a] - b.min()[a]));
-        low[a] = static_cast<float>(b.min()[a]) + inset;
-        high[a] = static_cast<float>(b.max()[a]) - inset;
+    const float near = 0.5f * static_cast<float>(grid.voxelSize()[0]);
+    nanovdb::Coord low(INT32_MAX, INT32_MAX, INT32_MAX);
+    nanovdb::Coord high(INT32_MIN, INT32_MIN, INT32_MIN);
+    const auto& root = grid.tree().root();
+    for (auto upper = root.beginChild(); upper; ++upper) {
+        for (auto lower = upper->beginChild(); lower; ++lower) {
+            for (auto leaf = lower->beginChild(); leaf; ++leaf) {
+                for (uint32_t n = 0; n < 512; n++) {
+                    if (!leaf->isActive(n) || !(std::fabs(leaf->getValue(n)) <= near)) {
+                        continue;
+                    }
+                    const nanovdb::Coord c = leaf->offsetToGlobalCoord(n);
+                    low = low.minComponent(c);
+                    high = high.maxComponent(c);
+                }
+            }
+        }
+    }
+    if (low[0] > high[0]) {
+        low = grid.indexBBox().min();
+        high = grid.indexBBox().max();
     }
     const nanovdb::Vec3f l = grid.indexToWorldF(nanovdb::Vec3f(low[0], low[1], low[2]));
     const nanovdb::Vec3f h = grid.indexToWorldF(nanovdb::Vec3f(high[0], high[1], high[2]));
+    ModelBox box;
     box.low = Vec3{std::fmin(l[0], h[0]), std::fmin(l[1], h[1]), std::fmin(l[2], h[2])};
     box.high = Vec3{std::fmax(l[0], h[0]), std::fmax(l[1], h[1]), std::fmax(l[2], h[2])};
     return box;

@@ -131,8 +131,11 @@ static std::string mesh_grids(const MeshTriangles& mesh, const ConvertSettings& 
     openvdb::Int32Grid::Ptr index = closest ? openvdb::Int32Grid::create(-1) : nullptr;
     openvdb::FloatGrid::Ptr surface;
     if (settings.thickness > 0.0f) {
+        // The walls lie thickness / 2 either side of the model's surface,
+        // the band reaches the grid's band beyond them, and the sound part
+        // (model_grids.h) holds the whole shell's inside.
         const float walls = 0.5f * settings.thickness;
-        const float band = std::ceil(walls / static_cast<float>(h)) + surfaceBand;
+        const float band = std::ceil(settings.thickness / static_cast<float>(h)) + surfaceBand;
         surface = openvdb::tools::meshToVolume<openvdb::FloatGrid>(
             adapter, *xf, band, band, openvdb::tools::UNSIGNED_DISTANCE_FIELD, index.get());
         add_to_values(*surface, -walls);

@@ -7,10 +7,11 @@
 //
 // The grids of a conversion, in the model's own coordinates:
 //   surface          the level set (tools::meshToVolume) at voxelSize, with
-//                    a band of surfaceBand voxels to either side (more for a
-//                    shell: its walls lie thickness / 2 from the model's
-//                    surface, from its unsigned distance, and the band
-//                    reaches surfaceBand voxels beyond them);
+//                    a band of surfaceBand voxels to either side (for a
+//                    shell, from the model's unsigned distance, its walls
+//                    thickness / 2 from the model's surface: a band of
+//                    thickness + surfaceBand voxels outside them, so that
+//                    the band's sound part holds the shell's inside);
 //   surface.far      the unsigned distance to the same surface over the box
 //                    of farPadding x the model's largest side around its
 //                    box's centre, at farVoxels across that side: the

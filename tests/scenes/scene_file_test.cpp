@@ -127,6 +127,16 @@ const FieldCase fieldCases[] = {
      "  sphere centre 2 0 0 radius 1\n"
      "end\n",
      {1.0f, 0.0f, 0.0f}, -1.0f, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 1.0f}},
+    // A mesh or volume row is outside everywhere until its model is loaded
+    // (painter/scenes/scene_models.h); every key prints and reads back.
+    {"MeshUnloaded",
+     "mesh \"models/bunny.obj\" size 1.2 centre 0.1 0 -0.2 turn 0 90 0 voxels 128 shell 0.02 "
+     "colour 1 0 0 0.5\n",
+     {0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}, red},
+    {"MeshInItsOwnCoordinates", "mesh \"/abs/teapot.stl\" own-coordinates shell\n",
+     {0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}, fill},
+    {"VolumeUnloaded", "volume \"cloud.vdb\" grid \"level set\" size 1 turn 10 20 30\n",
+     {0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}, fill},
     {"BlendJoinsAsOneRow",
      "sphere centre 3 0 0 radius 0.5\n"
      "union blend\n"

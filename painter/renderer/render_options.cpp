@@ -16,7 +16,7 @@
 #include "painter/brush/brush.h"
 #include "painter/frame/workers.h"
 #include "painter/scenes/scenes.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
 #include "painter/session/settings.h"

@@ -17,7 +17,7 @@
 #include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
 #include "painter/session/settings.h"

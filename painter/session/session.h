@@ -23,7 +23,7 @@
 
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"

@@ -17,7 +17,7 @@
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "tests/support/files.h"
 #include "tests/support/glut_window.h"

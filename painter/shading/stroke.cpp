@@ -1,5 +1,5 @@
 // Four-light stroke shading and patch emission; see stroke.h.
-#include "painter/render/stroke.h"
+#include "painter/shading/stroke.h"
 
 #include <GL/gl.h>
 

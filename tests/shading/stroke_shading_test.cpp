@@ -6,7 +6,7 @@
 #include <string>
 
 #include "painter/brush/brush.h"
-#include "painter/render/stroke.h"
+#include "painter/shading/stroke.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -13,10 +13,10 @@
 // state back and leaves the current colour where the immediate-mode strokes
 // leave it, the colour of the last vertex they send. The calls need a current
 // context with the camera set.
-#ifndef PAINTER_RENDER_STROKE_ARRAYS_H
-#define PAINTER_RENDER_STROKE_ARRAYS_H
+#ifndef PAINTER_SHADING_STROKE_ARRAYS_H
+#define PAINTER_SHADING_STROKE_ARRAYS_H
 
-#include "painter/render/shade_stage.h"
+#include "painter/shading/shade_stage.h"
 
 void begin_batch_emission(const StrokeBatch& batch);
 // Draws the strokes of brushes first .. last - 1 in the given style.

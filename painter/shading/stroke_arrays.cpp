@@ -1,5 +1,5 @@
 // Drawing a shaded batch from vertex arrays; see stroke_arrays.h.
-#include "painter/render/stroke_arrays.h"
+#include "painter/shading/stroke_arrays.h"
 
 #ifdef __EMSCRIPTEN__
 #define GL_GLEXT_PROTOTYPES  // the buffer objects of WebGL

@@ -13,8 +13,8 @@
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/stroke.h"
-#include "painter/render/view.h"
+#include "painter/shading/stroke.h"
+#include "painter/shading/view.h"
 #include "tests/support/glut_window.h"
 
 namespace {

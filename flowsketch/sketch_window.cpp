@@ -1,7 +1,5 @@
-// The part of flowsketch's shell that needs no GLUT: the window's title, the
-// trace clock and the "Functions" sub-menu's entries, shared by the window
-// and the web page; see sketcher.h.
-#include "flowsketch/sketcher.h"
+// The parts of flowsketch's window that need no GLUT; see sketch_window.h.
+#include "flowsketch/sketch_window.h"
 
 const char windowTitle[] = "STATIC";
 

@@ -17,8 +17,8 @@
 // they would appear, and printed later by print_stroke_notes. Shading a range
 // writes only that range's vertices, colours and notes, so disjoint ranges
 // may be shaded at the same time on different threads.
-#ifndef PAINTER_RENDER_SHADE_STAGE_H
-#define PAINTER_RENDER_SHADE_STAGE_H
+#ifndef PAINTER_SHADING_SHADE_STAGE_H
+#define PAINTER_SHADING_SHADE_STAGE_H
 
 #include "common/vec3.h"
 #include "painter/brush/brush.h"

@@ -1,5 +1,5 @@
 // The paint-style tube; see stroke.h.
-#include "painter/render/stroke.h"
+#include "painter/shading/stroke.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The shading stage; see shade_stage.h.
-#include "painter/render/shade_stage.h"
+#include "painter/shading/shade_stage.h"
 
-#include "painter/render/stroke.h"
+#include "painter/shading/stroke.h"
 
 static const int patchCorners = 4;
 // A patch's two triangles as its corners: stroke.h's (0, 2, 3) and (0, 3, 1),

@@ -1,5 +1,5 @@
 // The view camera; see view.h.
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -20,8 +20,8 @@
 // by side each open their own, current on that thread only, with its own
 // framebuffer. Every function but open_gl_context needs the calling
 // thread's context open.
-#ifndef HEADLESS_GL_CONTEXT_H
-#define HEADLESS_GL_CONTEXT_H
+#ifndef EGL_GL_CONTEXT_H
+#define EGL_GL_CONTEXT_H
 
 #include "common/gl_framebuffer.h"
 #include "common/image_file.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 #include "tests/support/pixels.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // EGL context without a window, and its framebuffer object; see gl_context.h.
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

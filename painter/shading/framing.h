@@ -12,12 +12,12 @@
 // at one, > 0 at the other) gives a point by linear interpolation. Points
 // are projected as the view's camera projects them at zoom 1 and no shift,
 // to normalised picture coordinates: -1 to 1 across the frame, y up.
-#ifndef PAINTER_RENDER_FRAMING_H
-#define PAINTER_RENDER_FRAMING_H
+#ifndef PAINTER_SHADING_FRAMING_H
+#define PAINTER_SHADING_FRAMING_H
 
 #include "painter/field/field.h"
 #include "painter/scenes/scene_file.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 
 const int framingCells = 64;
 const float cageReach = 1.0f;

@@ -1,5 +1,5 @@
 // Framing a scene's surface; see framing.h.
-#include "painter/render/framing.h"
+#include "painter/shading/framing.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 // narrows the field of view (the perspective stays), a shift moves the
 // picture in the frame; at zoom 1 and no shift the camera is the window's.
 // Each painting session holds its own ViewParams.
-#ifndef PAINTER_RENDER_VIEW_H
-#define PAINTER_RENDER_VIEW_H
+#ifndef PAINTER_SHADING_VIEW_H
+#define PAINTER_SHADING_VIEW_H
 
 struct ViewParams {
     int canvasWidth;       // window, viewport and canvas width in pixels

@@ -10,8 +10,8 @@
 // not clamped. The draw calls need a current context with the camera set.
 // A stroke joins two history slots of its brush: from (end 0, the previous
 // sample) and to (end 1, the new sample), both given by the caller.
-#ifndef PAINTER_RENDER_STROKE_H
-#define PAINTER_RENDER_STROKE_H
+#ifndef PAINTER_SHADING_STROKE_H
+#define PAINTER_SHADING_STROKE_H
 
 #include "common/vec3.h"
 #include "painter/brush/brush.h"

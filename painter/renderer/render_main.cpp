@@ -17,6 +17,7 @@
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
+#include "painter/scenes/scene_field.h"
 #include "painter/shading/framing.h"
 #include "painter/shading/view.h"
 #include "painter/renderer/print_scene.h"

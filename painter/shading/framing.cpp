@@ -1,4 +1,5 @@
 // Framing a scene's surface; see framing.h.
+#include "painter/scenes/scene_field.h"
 #include "painter/shading/framing.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #define PAINTER_SHADING_FRAMING_H
 
 #include "painter/field/field.h"
-#include "painter/scenes/scene_file.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/shading/view.h"
 
 const int framingCells = 64;

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "common/text_escape.h"
+#include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"

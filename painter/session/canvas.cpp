@@ -52,6 +52,13 @@ unsigned char colour_to_byte(float x)
     return static_cast<unsigned char>(truncated > 255 ? 255 : truncated);
 }
 
+void background_colour(const unsigned char bytes[3], float colour[3])
+{
+    for (int k = 0; k < 3; k++) {
+        colour[k] = (static_cast<float>(bytes[k]) + 0.25f) / 255.0f;
+    }
+}
+
 void fill_canvas(Canvas& canvas, const float background[3])
 {
     unsigned char rgb[3];

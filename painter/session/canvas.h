@@ -37,6 +37,11 @@ extern const char recipeFileName[];  // "normalized.recipe", beside it
 // x * 255 truncated toward zero, then clamped to 0..255.
 unsigned char colour_to_byte(float x);
 
+// The background colour of a recipe's bytes: each channel (byte + 0.25) /
+// 255, which the canvas's truncation (colour_to_byte) and OpenGL's
+// rounding both turn back into the byte.
+void background_colour(const unsigned char bytes[3], float colour[3]);
+
 // Every pixel the background's bytes (colour_to_byte of each channel).
 void fill_canvas(Canvas& canvas, const float background[3]);
 // Reads the drawable's colour buffer into the canvas.

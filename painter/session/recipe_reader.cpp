@@ -1,14 +1,9 @@
-// Recipe text: parsing and writing; see recipe.h.
+// Recipe text read: the header, the commands and the scene block; see
+// recipe.h (and recipe_states.h for the states the commands pass through).
 #include "painter/session/recipe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdarg>
 #include <climits>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +15,11 @@
 #include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
+#include "painter/session/recipe_states.h"
 #include "painter/session/settings.h"
 
 static const char headerWord[] = "painter-recipe";
 static const int maxLine = 512;  // longest line, in bytes, that parsing takes
-static const int maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // Words of the commands that take no argument, and their events.
 struct PlainCommand {
@@ -52,7 +47,7 @@ static bool fail(ParseState& state, const char* format, const char* detail)
 {
     char shownDetail[maxLine * 4];
     char reason[sizeof shownDetail + 128];
-    char shownName[maxShownName];
+    char shownName[maxShownFileName];
     escape_control_chars(detail, shownDetail, sizeof shownDetail);
     escape_control_chars(state.fileName, shownName, sizeof shownName);
     snprintf(reason, sizeof reason, format, shownDetail);
@@ -135,58 +130,6 @@ static bool parse_size(const char* text, int& width, int& height)
     }
     width = static_cast<int>(a);
     height = static_cast<int>(b);
-    return true;
-}
-
-void background_colour(const unsigned char bytes[3], float colour[3])
-{
-    for (int k = 0; k < 3; k++) {
-        colour[k] = (static_cast<float>(bytes[k]) + 0.25f) / 255.0f;
-    }
-}
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-bool read_colour_bytes(const char* text, unsigned char bytes[3])
-{
-    if (text[0] == '#') {
-        if (strlen(text) != 7) {
-            return false;
-        }
-        for (int k = 0; k < 3; k++) {
-            const int high = hex_digit(text[1 + 2 * k]);
-            const int low = hex_digit(text[2 + 2 * k]);
-            if (high < 0 || low < 0) {
-                return false;
-            }
-            bytes[k] = static_cast<unsigned char>(16 * high + low);
-        }
-        return true;
-    }
-    const char* p = text;
-    for (int k = 0; k < 3; k++) {
-        if (!isdigit(static_cast<unsigned char>(*p))) {
-            return false;
-        }
-        int value = 0;
-        int digits = 0;
-        while (isdigit(static_cast<unsigned char>(*p)) && digits < 4) {
-            value = 10 * value + (*p++ - '0');
-            digits++;
-        }
-        if (value > 255 || isdigit(static_cast<unsigned char>(*p)) || *p != (k < 2 ? ',' : '\0')) {
-            return false;
-        }
-        bytes[k] = static_cast<unsigned char>(value);
-        p += k < 2 ? 1 : 0;
-    }
     return true;
 }
 
@@ -431,93 +374,6 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
     return fail(state, "unknown command \"%s\"", words[0]);
 }
 
-// The states of the window that a recipe's lines pass through: each line
-// must be one the window could record in the state the lines before it
-// leave. Painting needs the painting view; the space bar (pause, resume)
-// toggles outside the rotate view and does nothing in it; turns and the
-// right press that leaves happen only in the rotate view, which the menu
-// enters while paused; no menu is shown in the rotate view.
-struct WindowStates {
-    bool paused;
-    bool rotate;
-};
-
-const WindowStates startStates = {true, false};
-
-static bool follow_states(const RecipeEvent& e, const char* sceneLabel, WindowStates& states,
-                          ParseState& state)
-{
-    switch (e.kind) {
-    case paintEvent:
-        if (states.rotate) {
-            return fail(state, "%s", "\"paint\" in the rotate view: \"leave-rotate\" comes first");
-        }
-        if (states.paused) {
-            return fail(state, "%s", "\"paint\" while paused: \"resume\" comes first");
-        }
-        return true;
-    case pauseEvent:
-    case resumeEvent: {
-        const char* word = e.kind == pauseEvent ? "pause" : "resume";
-        if (states.rotate) {
-            return fail(state, "\"%s\" in the rotate view, where the space bar does nothing",
-                        word);
-        }
-        if (states.paused == (e.kind == pauseEvent)) {
-            return fail(state, e.kind == pauseEvent ? "\"%s\" while paused" : "\"%s\" while painting",
-                        word);
-        }
-        states.paused = e.kind == pauseEvent;
-        return true;
-    }
-    case menuEvent:
-        if (states.rotate) {
-            return fail(state, "menu \"%s\" in the rotate view, where no menu is shown",
-                        e.a == sceneFileSceneId && sceneLabel != nullptr ? sceneLabel
-                                                                        : command_label(e.a));
-        }
-        if (e.a == rotateCommand) {
-            if (!states.paused) {
-                return fail(state, "%s", "menu \"Rotate\" while painting: it is chosen while paused");
-            }
-            states.rotate = true;
-        } else if (e.a == cleanCommand) {
-            states.paused = true;
-        }
-        return true;
-    case turnEvent:
-    case leaveRotateEvent:
-        if (!states.rotate) {
-            return fail(state, "\"%s\" outside the rotate view: \"menu Rotate\" comes first",
-                        e.kind == turnEvent ? "turn" : "leave-rotate");
-        }
-        states.rotate = e.kind == turnEvent;
-        return true;
-    case setEvent:
-        if (states.rotate) {
-            return fail(state, "\"set %s\" in the rotate view, where no menu is shown",
-                        settingTable[e.a].name);
-        }
-        return true;
-    case backgroundEvent:
-        if (states.rotate) {
-            return fail(state, "%s", "\"background\" in the rotate view, where no menu is shown");
-        }
-        states.paused = true;
-        return true;
-    case zoomEvent:
-    case shiftEvent:
-        if (!states.paused) {
-            return fail(state, "\"%s\" while painting: the view is set while paused",
-                        e.kind == zoomEvent ? "zoom" : "shift");
-        }
-        return true;
-    case resizeEvent:
-        return true;
-    }
-    return true;
-}
-
 // Cuts the next line out of text into line; false at the end of the text or
 // for a line that is too long or not text (bad set, the message written).
 static bool next_line(const char*& p, const char* end, char* line, size_t capacity,
@@ -594,21 +450,12 @@ static bool check_scene(const SceneText& scene, int firstLine, ParseState& state
                             *definition, state.message, state.messageSize);
 }
 
-// The message "FILE: reason", the file name's control characters escaped.
-static int refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
-{
-    char shownName[maxShownName];
-    escape_control_chars(path, shownName, sizeof shownName);
-    snprintf(message, messageSize, "%s: %s", shownName, reason);
-    return -1;
-}
-
 bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe& recipe,
                   char* message, size_t messageSize)
 {
     ParseState state = {fileName, 0, message, messageSize};
     if (length > maxRecipeText) {
-        refuse_file(fileName, "too long for a recipe (over 1 MiB)", message, messageSize);
+        file_message(fileName, "too long for a recipe (over 1 MiB)", message, messageSize);
         return false;
     }
     const char* p = text;
@@ -681,9 +528,13 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         }
         RecipeEvent& event = recipe.events[recipe.eventCount];
         const char* label = recipe.sceneGiven ? sceneLabel : nullptr;
-        if (!parse_command(line, label, event, state) ||
-            !follow_states(event, label, states, state)) {
+        if (!parse_command(line, label, event, state)) {
             return false;
+        }
+        const char* detail = nullptr;
+        const char* refusal = follow_window_states(event, label, states, &detail);
+        if (refusal != nullptr) {
+            return fail(state, refusal, detail);
         }
         if (event.kind == paintEvent) {
             frames += event.count;
@@ -704,301 +555,4 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         return false;
     }
     return true;
-}
-
-// Appends formatted text; false when it does not fit.
-static bool append(char* buffer, size_t size, size_t& used, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-
-static bool append(char* buffer, size_t size, size_t& used, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int n = vsnprintf(buffer + used, size - used, format, args);
-    va_end(args);
-    if (n < 0 || static_cast<size_t>(n) >= size - used) {
-        return false;
-    }
-    used += static_cast<size_t>(n);
-    return true;
-}
-
-// A label without its trailing blanks, for writing.
-static int trimmed(const char* label)
-{
-    int n = static_cast<int>(strlen(label));
-    while (n > 0 && label[n - 1] == ' ') {
-        n--;
-    }
-    return n;
-}
-
-int recipe_format_version(const Recipe& recipe)
-{
-    if (recipe.header.backgroundGiven || recipe.sceneGiven) {
-        return recipeVersion;
-    }
-    for (int i = 0; i < recipe.eventCount; i++) {
-        const RecipeEventKind kind = recipe.events[i].kind;
-        if (kind == setEvent || kind == zoomEvent || kind == shiftEvent ||
-            kind == backgroundEvent) {
-            return recipeVersion;
-        }
-    }
-    return windowRecipeVersion;
-}
-
-static bool append_event(char* buffer, size_t size, size_t& used, const RecipeEvent& e,
-                         const char* sceneLabel)
-{
-    switch (e.kind) {
-    case paintEvent:
-        return append(buffer, size, used, "paint %ld\n", e.count);
-    case pauseEvent:
-        return append(buffer, size, used, "pause\n");
-    case resumeEvent:
-        return append(buffer, size, used, "resume\n");
-    case leaveRotateEvent:
-        return append(buffer, size, used, "leave-rotate\n");
-    case turnEvent:
-        return append(buffer, size, used, "turn %d %d\n", e.a, e.b);
-    case resizeEvent:
-        return append(buffer, size, used, "resize %dx%d\n", e.a, e.b);
-    case menuEvent: {
-        const char* label = command_label(e.a);
-        if (e.a == sceneFileSceneId && sceneLabel != nullptr) {
-            label = sceneLabel;
-        }
-        return append(buffer, size, used, "menu %.*s\n", label != nullptr ? trimmed(label) : 0,
-                      label != nullptr ? label : "");
-    }
-    case setEvent: {
-        char value[32];
-        format_setting_value(e.value, value, sizeof value);
-        return append(buffer, size, used, "set %s %s\n", settingTable[e.a].name, value);
-    }
-    case zoomEvent: {
-        char value[32];
-        format_setting_value(e.value, value, sizeof value);
-        return append(buffer, size, used, "zoom %s\n", value);
-    }
-    case backgroundEvent:
-        return append(buffer, size, used, "background #%06x\n", e.a & 0xffffff);
-    case shiftEvent: {
-        char x[32];
-        char y[32];
-        format_setting_value(e.value, x, sizeof x);
-        format_setting_value(e.value2, y, sizeof y);
-        return append(buffer, size, used, "shift %s %s\n", x, y);
-    }
-    }
-    return true;
-}
-
-// The scene block: its name, then every line of its text after "| ", the
-// blanks that end a line and a carriage return before its newline left off.
-static bool append_scene(char* buffer, size_t size, size_t& used, const SceneText& scene)
-{
-    if (!append(buffer, size, used, "scene-file %s\n", scene.name)) {
-        return false;
-    }
-    size_t start = 0;
-    while (start < scene.length) {
-        size_t stop = start;
-        while (stop < scene.length && scene.text[stop] != '\n') {
-            stop++;
-        }
-        size_t n = stop - start;
-        while (n > 0 && (scene.text[start + n - 1] == ' ' || scene.text[start + n - 1] == '\t' ||
-                         scene.text[start + n - 1] == '\r')) {
-            n--;
-        }
-        const bool ok = n == 0 ? append(buffer, size, used, "|\n")
-                               : append(buffer, size, used, "| %.*s\n", static_cast<int>(n),
-                                        scene.text + start);
-        if (!ok) {
-            return false;
-        }
-        start = stop + 1;
-    }
-    return true;
-}
-
-long format_recipe(const Recipe& recipe, char* buffer, size_t size)
-{
-    if (size == 0) {
-        return -1;
-    }
-    size_t used = 0;
-    buffer[0] = '\0';
-    const RecipeHeader& h = recipe.header;
-    if (!append(buffer, size, used, "painter-recipe %d size=%dx%d brushes=%d seed=%u",
-                recipe_format_version(recipe), h.width, h.height, h.brushes, h.seed) ||
-        (h.backgroundGiven && !append(buffer, size, used, " background=#%02x%02x%02x",
-                                      h.background[0], h.background[1], h.background[2])) ||
-        !append(buffer, size, used, "\n")) {
-        return -1;
-    }
-    char sceneLabel[maxSceneName + 16];
-    if (recipe.sceneGiven) {
-        scene_file_label(recipe.scene.name, sceneLabel, sizeof sceneLabel);
-        if (!append_scene(buffer, size, used, recipe.scene)) {
-            return -1;
-        }
-    }
-    for (int i = 0; i < recipe.eventCount; i++) {
-        if (!append_event(buffer, size, used, recipe.events[i],
-                          recipe.sceneGiven ? sceneLabel : nullptr)) {
-            return -1;
-        }
-    }
-    return static_cast<long>(used);
-}
-
-long recipe_frames(const Recipe& recipe)
-{
-    long frames = 0;
-    for (int i = 0; i < recipe.eventCount; i++) {
-        if (recipe.events[i].kind == paintEvent) {
-            frames += recipe.events[i].count;
-        }
-    }
-    return frames;
-}
-
-static bool write_text(FILE* file, void* context, FileError*)
-{
-    const char* text = static_cast<const char*>(context);
-    const size_t n = strlen(text);
-    return fwrite(text, 1, n, file) == n;
-}
-
-// A buffer for the text of one recipe (maxRecipeText bytes and the zero),
-// from malloc; null when the memory cannot be had.
-static char* new_recipe_text()
-{
-    return static_cast<char*>(malloc(maxRecipeText + 1));
-}
-
-bool write_recipe_stream(FILE* file, const Recipe& recipe, FileError* error)
-{
-    char* text = new_recipe_text();
-    if (text == nullptr) {
-        return errno_error(error, ENOMEM);
-    }
-    bool ok = false;
-    if (format_recipe(recipe, text, maxRecipeText + 1) < 0) {
-        snprintf(error->reason, sizeof error->reason, "recipe longer than 1 MiB");
-    } else {
-        errno = 0;
-        ok = write_text(file, text, error) || errno_error(error, errno);
-    }
-    free(text);
-    return ok;
-}
-
-static const unsigned char pngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-
-// Reads up to maxRecipeText + 1 bytes into text, so a longer file shows as
-// too long.
-static bool read_text_file(FILE* f, char* text, size_t& length)
-{
-    length = fread(text, 1, maxRecipeText + 1, f);
-    return ferror(f) == 0;
-}
-
-// Opens path for reading if it is a regular file: a FIFO or a device could
-// block or never end. Opened non-blocking and looked at again, so that a
-// FIFO put in its place meanwhile is not waited on either. The descriptor,
-// or -1 with the reason in message.
-static int open_regular_file(const char* path, char* message, size_t messageSize)
-{
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return refuse_file(path, strerror(EISDIR), message, messageSize);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return refuse_file(path, "not a regular file", message, messageSize);
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return refuse_file(path, "not a regular file", message, messageSize);
-    }
-    return fd;
-}
-
-// load_recipe into a buffer of maxRecipeText + 1 bytes.
-static bool load_recipe_text(const char* path, char* text, Recipe& recipe, char* message,
-                             size_t messageSize)
-{
-    const int fd = open_regular_file(path, message, messageSize);
-    if (fd < 0) {
-        return false;
-    }
-    FILE* f = fdopen(fd, "rb");
-    if (f == nullptr) {
-        refuse_file(path, strerror(errno), message, messageSize);
-        close(fd);
-        return false;
-    }
-    size_t length = 0;
-    const bool read = read_text_file(f, text, length);
-    const int readError = errno;
-    fclose(f);
-    if (!read) {
-        refuse_file(path, strerror(readError), message, messageSize);
-        return false;
-    }
-    if (length >= sizeof pngSignature && memcmp(text, pngSignature, sizeof pngSignature) == 0) {
-        FileError error;
-        if (!read_png_text(path, recipeTextKey, text, maxRecipeText + 1, &error)) {
-            refuse_file(path, error.reason, message, messageSize);
-            return false;
-        }
-        length = strlen(text);
-    }
-    return parse_recipe(text, length, path, recipe, message, messageSize);
-}
-
-bool load_recipe(const char* path, Recipe& recipe, char* message, size_t messageSize)
-{
-    char* text = new_recipe_text();
-    if (text == nullptr) {
-        refuse_file(path, strerror(ENOMEM), message, messageSize);
-        return false;
-    }
-    const bool ok = load_recipe_text(path, text, recipe, message, messageSize);
-    free(text);
-    return ok;
-}
-
-bool read_recipe_bytes(const unsigned char* bytes, size_t size, const char* fileName, Recipe& recipe,
-                       char* message, size_t messageSize)
-{
-    if (size >= sizeof pngSignature && memcmp(bytes, pngSignature, sizeof pngSignature) == 0) {
-        char* text = new_recipe_text();
-        if (text == nullptr) {
-            refuse_file(fileName, strerror(ENOMEM), message, messageSize);
-            return false;
-        }
-        FileError error;
-        bool ok = read_png_text_memory(bytes, size, recipeTextKey, text, maxRecipeText + 1, &error);
-        if (!ok) {
-            refuse_file(fileName, error.reason, message, messageSize);
-        } else {
-            ok = parse_recipe(text, strlen(text), fileName, recipe, message, messageSize);
-        }
-        free(text);
-        return ok;
-    }
-    const size_t length = size < maxRecipeText + 1 ? size : maxRecipeText + 1;
-    return parse_recipe(reinterpret_cast<const char*>(bytes), length, fileName, recipe, message,
-                        messageSize);
 }

@@ -24,6 +24,7 @@
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 

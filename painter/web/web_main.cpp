@@ -31,6 +31,7 @@
 #include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 #include "painter/web/canvas_transfer.h"

@@ -31,29 +31,6 @@ static const char* const watchedOptions[] = {
     "--output", "--format", "--recipe", "--video", "--video-every", "--fps", "--size",
     "--print-scene"};
 
-bool parse_whole(const std::string& text, long min, long max, long& value)
-{
-    if (text.empty() || text.size() > 18) {
-        return false;
-    }
-    size_t start = text[0] == '-' ? 1 : 0;
-    if (start == text.size()) {
-        return false;
-    }
-    for (size_t i = start; i < text.size(); i++) {
-        if (!isdigit(static_cast<unsigned char>(text[i]))) {
-            return false;
-        }
-    }
-    value = strtol(text.c_str(), nullptr, 10);
-    return value >= min && value <= max;
-}
-
-std::string in_quotes(const std::string& text)
-{
-    return "\"" + escaped(text) + "\"";
-}
-
 static std::string range_text(long min, long max)
 {
     return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
@@ -71,21 +48,6 @@ static CLI::Validator whole_number(long min, long max)
             return std::string();
         },
         "", "");
-}
-
-std::string scene_list()
-{
-    std::string list;
-    for (int i = 0; i < sceneCount; i++) {
-        list += (i > 0 ? ", " : "") + std::string(scene_entry(i).label) + " (" +
-                std::to_string(scene_entry(i).id) + ")";
-    }
-    return list;
-}
-
-void put_message(char* message, size_t size, const std::string& text)
-{
-    snprintf(message, size, "%s", text.c_str());
 }
 
 // Declares every option on app, each read into its text.

@@ -15,28 +15,10 @@
 
 #include "common/text_escape.h"
 #include "common/text_lines.h"
-#include "painter/scenes/scene_parse.h"
+#include "painter/scenes/scene_rows.h"
 
 static const int maxLineWords = 64;  // words of one line
 static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
-
-bool fail(SceneParseState& state, const char* format, ...)
-{
-    char reason[maxSceneLine + 256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(reason, sizeof reason, format, args);
-    va_end(args);
-    snprintf(state.message, state.messageSize, "%s:%d: %s", state.fileName, state.line, reason);
-    return false;
-}
-
-bool fail_at(SceneParseState& state, int column, const char* reason)
-{
-    snprintf(state.message, state.messageSize, "%s:%d:%d: %s", state.fileName, state.line,
-             column + state.columnShift, reason);
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Lines and words.

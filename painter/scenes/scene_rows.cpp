@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/vec_ops.h"
-#include "painter/scenes/scene_parse.h"
+#include "painter/scenes/scene_rows.h"
 
 static const char* const formulaVariables[] = {"x", "y", "z"};
 

@@ -137,6 +137,9 @@ void turn_view(Session& session, int dx, int dy);
 void drawable_resized(Session& session);
 // "Clean": paused without a snapshot, canvas refilled, next frame clears.
 void clean_canvas(Session& session);
+// Applies one menu command (commands.h) to the session, unrecorded, and
+// says what remains for the front end.
+CommandOutcome run_menu_command(Session& session, int value);
 
 // Events as front ends give them: each is recorded into the session's
 // recipe, then applied. Painting frames drawn by session_display are counted

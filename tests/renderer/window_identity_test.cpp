@@ -17,6 +17,7 @@
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
+#include "painter/session/save_image.h"
 #include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "tests/support/files.h"

@@ -23,6 +23,7 @@
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
+#include "painter/session/save_image.h"
 #include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"

@@ -114,118 +114,13 @@
 #define PAINTER_SCENES_SCENE_FILE_H
 
 #include <cstddef>
-#include <memory>
 
-#include "common/formula.h"
-#include "painter/model/model_placement.h"
-#include "painter/field/field.h"
-#include "painter/scenes/component.h"
+#include "painter/scenes/scene_definition.h"
 
 const int sceneFileVersion = 1;
-const int sha256Digits = 64;             // hexadecimal digits of a model file's SHA-256
 const size_t maxSceneFileBytes = 65536;  // bytes of scene text read or written
 const int maxSceneLine = 1536;           // bytes of one line
-const int maxSceneRows = 100;            // rows, group lines included
-const int maxSceneExpressions = 8;       // expression rows
-const int maxSceneGroupDepth = 4;        // groups inside groups
-const int maxBlendRows = 14;             // rows of one blend
-const int maxBlendWeight = 100;          // |weight| of a blend row
-const float maxSceneNumber = 1000000.0f; // |number| in a row
-const float minSceneSize = 0.000001f;    // a size in a row (a squared one: its square)
 const size_t maxSceneMessage = 2048;     // bytes of an error message, terminator included
-const int maxSceneModels = 8;            // mesh and volume rows
-const int maxModelName = 1024;           // bytes of a row's file or grid name, terminator included
-const float defaultModelSize = 1.6f;     // a fitted model's largest side
-const int minSceneModelVoxels = 16;      // a mesh row's voxels key
-const int maxSceneModelVoxels = 1024;
-
-// The colour a row has when it names none: the frame step's fill colour
-// (painter/brush/advance.h), which the built-in scenes pass on in the
-// components they do not write.
-const Rgba defaultRowColour = {0.95f, 0.95f, 0.95f, 0.5f};
-
-// The kinds of row, as the text names them.
-enum SceneRowKind {
-    sphereRow,
-    sphereSquaredRow,  // a sphere given radius-squared
-    sphereShellRow,
-    boxRow,
-    pyramidRow,
-    twoPlaneRow,
-    cylinderRow,
-    coneRow,
-    tubeRow,
-    ellipsoidRow,
-    ellipsoidShellRow,
-    torusRow,
-    ringRow,
-    expressionRow,
-    meshRow,
-    volumeRow,
-    groupRow,
-    blendRow,
-    pairBlendRow
-};
-
-// True for the kinds that gather the rows after them up to their end.
-inline bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
-
-// One row. The primitive kinds keep their parameters in component, in the
-// slots of component.h (component.kind the primitive, component.join
-// unused); the others in these slots:
-//   sphereSquaredRow  points[0] centre, numbers[0] squared radius
-//   torusRow          points[0] centre, numbers[0] R2, numbers[1] r2, axis
-//   ringRow           points[0] centre, numbers[0] R2, axis
-//   expressionRow     formula (index into SceneDefinition::formulas)
-//   meshRow           model (index into SceneDefinition::models), points[0]
-//   volumeRow         centre, points[1] turn, numbers[0] size (0: none given),
-//                     numbers[1] voxels (0: none given)
-//   groupRow          numbers[0] offset; end
-//   blendRow          end
-//   pairBlendRow      component.colour; end
-// A group's rows are rows[i + 1 .. end - 1] (its groups' rows among them).
-struct SceneRow {
-    SceneRowKind kind;
-    JoinKind join;            // startJoin for a first row and a blend's rows
-    SceneComponent component;
-    int axis;                 // 0 x, 1 y, 2 z
-    int weight;               // a blend's row
-    int formula;
-    int model;
-    int end;
-    PreparedComponent prepared;  // the primitive's constants; prepared.row is null
-};
-
-// A mesh or volume row's file and the keys that are not numbers; once
-// loaded (scene_models.h), its grids, placement and file digest. The grids
-// are shared by copies and never change.
-struct SceneModel {
-    char file[maxModelName];  // as the row names it
-    char grid[maxModelName];  // a volume's grid; "" for its first float grid
-    int line;                 // the row's line, for messages
-    bool shell;               // a mesh row's shell key
-    float thickness;          // its value; 0 for none
-    bool ownCoordinates;
-    std::shared_ptr<const ModelGrids> grids;  // null until loaded
-    ModelPlacement placement;
-    char sha256[sha256Digits + 1];
-};
-
-// A whole scene: rows in file order, the compiled formulas of its expression
-// rows, the models of its mesh and volume rows. A value: copies evaluate
-// alike, each with formulas of its own. Large (keep instances static or on
-// the heap).
-struct SceneDefinition {
-    int rowCount;
-    SceneRow rows[maxSceneRows];
-    int formulaCount;
-    Formula formulas[maxSceneExpressions];
-    int modelCount;
-    SceneModel models[maxSceneModels];
-};
 
 // Parses length bytes of text into scene, rows prepared. fileName is used in
 // the message only, its control characters escaped (common/text_escape.h),
@@ -313,52 +208,5 @@ long format_scene_definition(const SceneDefinition& scene, char* buffer, size_t 
 // for none.
 long format_scene_text(const SceneDefinition& scene, const char* comment, char* buffer,
                        size_t size);
-
-// No rows, no formulas.
-void clear_scene_definition(SceneDefinition& scene);
-
-// Works out the prepared constants of every primitive row; parsing does it,
-// code that builds a definition row by row calls it once at the end.
-void prepare_scene_definition(SceneDefinition& scene);
-
-// The scene's sample at position on one formula lane (common/formula.h;
-// 0 <= lane < maxFormulaLanes, one thread per lane at a time): returns the
-// value, writes all three gradient components and all four of the colour.
-// A definition of no rows (cleared) is outside everywhere: value 1, gradient
-// zero, the default colour.
-float scene_definition_field(const SceneDefinition& scene, int lane, const Vec3& position,
-                             Vec3& gradient, Rgba& colour);
-
-// The built-in scene of a catalogue number (painter/scenes/scenes.h) as a
-// definition: where the incoming colour is fillColour it gives, bit for bit,
-// the built-in scene's value, gradient and colour at every position. False
-// for a number outside the catalogue.
-bool builtin_scene_definition(int sceneId, SceneDefinition& scene);
-
-// The same scene's text (format_scene_definition), with a comment line
-// naming it; -1 for a number outside the catalogue or a buffer too small.
-long builtin_scene_text(int sceneId, char* buffer, size_t size);
-
-// What the update stage samples: a catalogue scene's function, or a
-// definition on one formula lane (a lane no other thread uses meanwhile).
-struct SceneSampler {
-    SceneFunction function;              // sampled when definition is null
-    const SceneDefinition* definition;
-    int lane;
-};
-
-inline SceneSampler function_sampler(SceneFunction function)
-{
-    return SceneSampler{function, nullptr, 0};
-}
-
-inline float sample_scene(const SceneSampler& scene, const Vec3& position, Vec3& gradient,
-                          Rgba& colour)
-{
-    return scene.definition != nullptr
-               ? scene_definition_field(*scene.definition, scene.lane, position, gradient,
-                                        colour)
-               : scene.function(position, gradient, colour);
-}
 
 #endif

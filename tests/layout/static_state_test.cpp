@@ -45,6 +45,11 @@ const Allowed allowed[] = {
     {"temporaries", "the atomic writer: the temporaries a signal removes"},
     {"listingNow", "the atomic writer: a temporary being listed, for a signal's wait"},
     {"actionsBeforeWriting", "the atomic writer: the signal dispositions to put back"},
+    // The models loaded in the process, shared by the paintings that hold
+    // them (painter/model/model_source.h), and OpenVDB's start, made once.
+    {"loadedModels", "the models loaded, by cache key, while a painting holds them"},
+    {"loadedModelsLock", "the models loaded: their lock"},
+    {"initialise_openvdb()::openvdbInitialised", "openvdb::initialize(), once a process"},
     // Constants worked out before main and never changed after.
     {"cowboyScene", "prepared scene constants"},
     {"houseScene", "prepared scene constants"},

@@ -17,6 +17,15 @@
 // and as the row "sphere centre 0 0 0 radius 0.6". Counters: formula_ms,
 // row_ms and formula_over_row (total over total), with the median of the
 // ratios within each iteration (formula_over_row_med).
+//
+// MeshFrame/style: the same with the mesh row of glmark2's bunny
+// ("mesh "/usr/share/glmark2/models/bunny.obj"", fitted, 256 voxels) beside
+// the sphere row. Counters: mesh_ms, row_ms, mesh_over_row,
+// mesh_over_row_med.
+//
+// MeshConversion/cached: loading the bunny's model as a scene row does:
+// read, SHA-256, assimp, OpenVDB's conversion and the NanoVDB grids, with
+// no cache (0), or from the cache's entry (1). Counter: seconds.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -37,6 +46,7 @@
 #include "bench/bare_emission.h"
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
+#include "painter/model/model_source.h"
 #include "painter/frame/frame_step.h"
 #include "painter/shading/view.h"
 #include "painter/scenes/scene_file.h"
@@ -76,7 +86,7 @@ SessionPtr settled_session(int style, int size, const char* sceneText)
         return nullptr;
     }
     if (sceneText != nullptr) {
-        std::unique_ptr<SceneText> scene(new SceneText);
+        std::unique_ptr<SceneText> scene(new SceneText());
         snprintf(scene->name, sizeof scene->name, "bench.scene");
         scene->length = strlen(sceneText);
         memcpy(scene->text, sceneText, scene->length);
@@ -213,6 +223,101 @@ BENCHMARK(BM_SceneFileFrame)
     ->Arg(ribbon)
     ->ArgNames({"style"})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const char bunnyRow[] = "painter-scene 1\nmesh \"/usr/share/glmark2/models/bunny.obj\"\n";
+
+void BM_MeshFrame(benchmark::State& state)
+{
+    const int style = static_cast<int>(state.range(0));
+    const int size = 800;
+    GlContextError error;
+    if (!create_framebuffer(size, size, &error)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    SessionPtr mesh = settled_session(style, size, bunnyRow);
+    SessionPtr row =
+        settled_session(style, size, "painter-scene 1\nsphere centre 0 0 0 radius 0.6\n");
+    if (mesh == nullptr || row == nullptr) {
+        state.SkipWithError("no session");
+        return;
+    }
+    double meshTime = 0.0;
+    double rowTime = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double m = timed_frame(*mesh);
+        const double r = timed_frame(*row);
+        meshTime += m;
+        rowTime += r;
+        ratios.push_back(m / r);
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["mesh_ms"] = 1000.0 * meshTime / n;
+    state.counters["row_ms"] = 1000.0 * rowTime / n;
+    state.counters["mesh_over_row"] = meshTime / rowTime;
+    state.counters["mesh_over_row_med"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+BENCHMARK(BM_MeshFrame)
+    ->Arg(paint)
+    ->Arg(ribbon)
+    ->ArgNames({"style"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MeshConversion(benchmark::State& state)
+{
+    const bool cached = state.range(0) != 0;
+    char folder[] = "/tmp/bench_render_cache_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no cache folder");
+        return;
+    }
+    setenv("XDG_CACHE_HOME", folder, 1);
+    ModelRequest request;
+    request.kind = meshModel;
+    request.path = "/usr/share/glmark2/models/bunny.obj";
+    request.voxels = defaultModelVoxels;
+    request.shell = false;
+    request.thickness = 0.0f;
+    request.scale = 0.0f;
+    request.size = 1.6f;
+    char reason[512];
+    double total = 0.0;
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            const std::string command = std::string("rm -rf ") + folder + "/painter";
+            if (system(command.c_str()) != 0) {
+                state.SkipWithError("cannot empty the cache");
+                return;
+            }
+            state.ResumeTiming();
+        }
+        const Clock::time_point start = Clock::now();
+        LoadedModel model;
+        if (!load_model(request, model, reason, sizeof reason)) {
+            state.SkipWithError(reason);
+            return;
+        }
+        total += seconds_since(start);
+    }
+    state.counters["seconds"] = total / static_cast<double>(state.iterations());
+    const std::string command = std::string("rm -rf ") + folder;
+    if (system(command.c_str()) != 0) {
+        state.SkipWithError("cannot remove the cache");
+    }
+}
+
+BENCHMARK(BM_MeshConversion)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"cached"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->UseRealTime();
 
 BENCHMARK(BM_RenderFrame)

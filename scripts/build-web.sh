@@ -11,8 +11,10 @@
 #
 # The pages read and write PNG files through the same libspng code as the
 # native programs, built for WebAssembly with the zlib under it, and read
-# the formulas of scene files and curves with muParser: their Debian source packages,
-# the versions of the installed libspng0, zlib1g and libmuparser-dev, are
+# the formulas of scene files and curves with muParser, and the painter page
+# samples volume rows' NanoVDB grids (header-only, from OpenVDB's source):
+# their Debian source packages, the versions of the installed libspng0,
+# zlib1g, libmuparser-dev and libnanovdb-dev, are
 # fetched with apt-get source into the build folder's sources/ (never into
 # the repository), once; muParser is built from its source into deps/. With no deb-src entry for the system's suite,
 # root adds one (/etc/apt/sources.list.d/painter-deb-src.sources); anyone
@@ -106,6 +108,7 @@ mkdir -p "$sources"
 fetch_source libspng0 libspng
 fetch_source zlib1g zlib
 fetch_source libmuparser-dev muparser
+fetch_source libnanovdb-dev openvdb
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a
 # node from outside Debian does not look for.

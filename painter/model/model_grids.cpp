@@ -164,6 +164,40 @@ static bool read_file_grids(const uint8_t* bytes, size_t size, std::vector<FileG
     return true;
 }
 
+// The checksum of the grid's head (grid, tree, root and its tiles) as its
+// file gives it, when it gives one. Only the head's: NanoVDB's checksum of
+// the nodes depends on the width of uint_fast32_t, so a 64-bit program's
+// differs from the page's; the cache's entries have a SHA-256 of their own.
+template <typename GridT>
+static bool head_checksum_matches(const GridT& grid)
+{
+    const nanovdb::GridChecksum stored(grid.checksum(), nanovdb::ChecksumMode::Full);
+    if (stored.isEmpty()) {
+        return true;
+    }
+    nanovdb::GridChecksum head;
+    head(grid, nanovdb::ChecksumMode::Partial);
+    return head.crc32(0) == stored.crc32(0);
+}
+
+// A map whose numbers are all finite, so that every index worked out
+// through it is too.
+template <typename GridT>
+static bool finite_map(const GridT& grid)
+{
+    const nanovdb::Vec3f a = grid.worldToIndexF(nanovdb::Vec3f(0.0f, 0.0f, 0.0f));
+    const nanovdb::Vec3f b = grid.worldToIndexF(nanovdb::Vec3f(1.0f, 1.0f, 1.0f));
+    const nanovdb::Vec3f c = grid.indexToWorldF(nanovdb::Vec3f(1.0f, 1.0f, 1.0f));
+    const nanovdb::Vec3f g = grid.indexToWorldGradF(nanovdb::Vec3f(1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < 3; i++) {
+        if (!std::isfinite(a[i]) || !std::isfinite(b[i]) || !std::isfinite(c[i]) ||
+            !std::isfinite(g[i]) || !std::isfinite(grid.voxelSize()[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A float or int32 grid of the file, its nodes and checksum checked; null
 // for a grid of another type.
 template <typename ValueT>
@@ -179,8 +213,8 @@ static const nanovdb::NanoGrid<ValueT>* checked_grid(const FileGrid& file, bool&
         return nullptr;
     }
     const auto* grid = reinterpret_cast<const nanovdb::NanoGrid<ValueT>*>(data);
-    if (!nodes_inside(*grid, file.handle.size()) ||
-        !nanovdb::validateChecksum(*grid, nanovdb::ChecksumMode::Full)) {
+    if (!nodes_inside(*grid, file.handle.size()) || !head_checksum_matches(*grid) ||
+        !finite_map(*grid)) {
         damaged = true;
         return nullptr;
     }
@@ -384,9 +418,19 @@ static Vec3 world_gradient(const FloatGrid& grid, const nanovdb::Vec3f& g)
     return Vec3{w[0], w[1], w[2]};
 }
 
+// v within low .. high; NaN gives high.
 static float clampf(float v, float low, float high)
 {
-    return v < low ? low : (v > high ? high : v);
+    return std::fmax(low, std::fmin(v, high));
+}
+
+// Index coordinates beyond this are outside every grid: a point there is
+// sampled through the far grid's box alone, and its floor is never taken.
+static const float farIndex = 1.0e6f;
+
+static bool within_index_range(const nanovdb::Vec3f& i)
+{
+    return std::fabs(i[0]) < farIndex && std::fabs(i[1]) < farIndex && std::fabs(i[2]) < farIndex;
 }
 
 float model_grids_sample(const ModelGrids& grids, const Vec3& p, Vec3& gradient)
@@ -395,7 +439,7 @@ float model_grids_sample(const ModelGrids& grids, const Vec3& p, Vec3& gradient)
     const nanovdb::Vec3f world(p.x, p.y, p.z);
     const FloatAccessor sa = surface.getAccessor();
     const nanovdb::Vec3f si = surface.worldToIndexF(world);
-    const float v = trilinear(sa, si);
+    const float v = within_index_range(si) ? trilinear(sa, si) : grids.soundLimit;
     if (std::fabs(v) < grids.soundLimit) {
         gradient = world_gradient(surface, differences(sa, si));
         return v;
@@ -437,6 +481,9 @@ long model_grids_closest(const ModelGrids& grids, const Vec3& p)
         return -1;
     }
     const nanovdb::Vec3f i = index->worldToIndexF(nanovdb::Vec3f(p.x, p.y, p.z));
+    if (!within_index_range(i)) {
+        return -1;
+    }
     const nanovdb::Coord c(static_cast<int32_t>(std::floor(i[0] + 0.5f)),
                            static_cast<int32_t>(std::floor(i[1] + 0.5f)),
                            static_cast<int32_t>(std::floor(i[2] + 0.5f)));

@@ -2,8 +2,9 @@
 // writes them; see model_source.h. The page has no assimp or OpenVDB to
 // convert with, so a mesh, an OpenVDB file and a level set without its far
 // grid are refused with the way to make what it reads. The page writes
-// each file it is given beside the scene with its SHA-256 (the browser's,
-// crypto.subtle) in FILE.sha256.
+// each file it is given into modelFolder with its SHA-256 (the browser's,
+// crypto.subtle) in FILE.sha256; a row's file, wherever its scene says it
+// is, is found there by its name.
 #include <strings.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "painter/model/model_source.h"
 
 static const char digestSuffix[] = ".sha256";
+static const char modelFolder[] = "/models/";  // in the program's file system
 static const char convertFirst[] =
     "convert it first with painter-render --save-volume FILE.nvdb, and open that";
 
@@ -36,12 +38,18 @@ bool load_model(const ModelRequest& request, LoadedModel& model, char* reason, s
         snprintf(said, sizeof said, "the page paints only NanoVDB volumes: %s", convertFirst);
         return fail(reason, reasonSize, said);
     }
+    const size_t slash = request.path.rfind('/');
+    const std::string path =
+        modelFolder + (slash == std::string::npos ? request.path : request.path.substr(slash + 1));
     std::string bytes;
     std::string digest;
-    if (!read_model_file(request.path.c_str(), bytes, reason, reasonSize)) {
+    if (!read_model_file(path.c_str(), bytes, reason, reasonSize)) {
+        if (strcmp(reason, "No such file or directory") == 0) {
+            return fail(reason, reasonSize, "the page has no such file: open it beside the scene");
+        }
         return false;
     }
-    if (!read_model_file((request.path + digestSuffix).c_str(), digest, reason, reasonSize) ||
+    if (!read_model_file((path + digestSuffix).c_str(), digest, reason, reasonSize) ||
         digest.size() != static_cast<size_t>(64)) {
         return fail(reason, reasonSize, "the page has no SHA-256 of it");
     }

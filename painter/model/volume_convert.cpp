@@ -104,13 +104,14 @@ static openvdb::FloatGrid::Ptr far_grid(const MeshTriangles& mesh,
     return far;
 }
 
-// NanoVDB bytes of the grids, with full checksums.
+// NanoVDB bytes of the grids, with the checksums of their heads (the
+// checksum of their nodes depends on the platform: model_grids.cpp).
 static std::string nanovdb_bytes(const std::vector<openvdb::GridBase::Ptr>& grids)
 {
     std::vector<nanovdb::GridHandle<nanovdb::HostBuffer>> handles;
     for (const openvdb::GridBase::Ptr& g : grids) {
         handles.push_back(nanovdb::openToNanoVDB(g, nanovdb::StatsMode::Default,
-                                                 nanovdb::ChecksumMode::Full));
+                                                 nanovdb::ChecksumMode::Partial));
     }
     std::vector<const nanovdb::GridHandle<nanovdb::HostBuffer>*> pointers;
     for (const auto& h : handles) {

@@ -437,6 +437,8 @@
       paint: document.getElementById('scene-paint'),
       error: document.getElementById('scene-error'),
       examples: document.getElementById('scene-examples'),
+      volume: document.getElementById('scene-volume'),
+      volumes: document.getElementById('scene-volume-list'),
     });
     recorder = painting_recorder(P, page, canvas, recordButton, document.getElementById('record-label'));
     build_menu();

@@ -13,6 +13,9 @@ function scene_editor(P, page, parts) {
   const editorSceneName = 'scene';        // the typed scene's name in messages and the recipe
   const examplesDir = '/examples';        // the example scene files, in the module's file system
   const sceneFileExtension = '.scene';
+  const modelsDir = '/models';            // the volume files opened, in the module's file system
+  const digestSuffix = '.sha256';         // beside each, its SHA-256 as 64 hexadecimal digits
+  const opened = [];                      // their names, in the order opened
   let shownScene = null;                  // which scene the text shows: its number and label
 
   function scene_key() {
@@ -73,8 +76,34 @@ function scene_editor(P, page, parts) {
     }
   }
 
+  // Volume files opened beside the scene: each written into modelsDir with
+  // its SHA-256 (which a recipe names, so that a replay refuses another
+  // file), where a volume row finds it by its name.
+  async function on_volumes_chosen() {
+    const files = Array.from(parts.volume.files);
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      const hex = Array.from(digest, b => b.toString(16).padStart(2, '0')).join('');
+      try {
+        P.FS.writeFile(modelsDir + '/' + file.name, bytes);
+        P.FS.writeFile(modelsDir + '/' + file.name + digestSuffix, hex);
+      } catch (e) {
+        parts.error.textContent = file.name + ': not enough memory to read it';
+        continue;
+      }
+      if (!opened.includes(file.name)) {
+        opened.push(file.name);
+      }
+    }
+    parts.volume.value = '';
+    parts.volumes.textContent = 'Opened: ' + opened.join(', ');
+  }
+
   // The example scene files built into the page, by name.
   function build() {
+    P.FS.mkdir(modelsDir);
+    parts.volume.addEventListener('change', on_volumes_chosen);
     const names = P.FS.readdir(examplesDir).filter(name => name.endsWith(sceneFileExtension)).sort();
     for (const name of names) {
       const option = document.createElement('option');

@@ -30,6 +30,7 @@
 #include "common/text_escape.h"
 #include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
+#include "painter/scenes/scene_models.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
@@ -214,6 +215,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_opened_recipe()
     return format_recipe(startRecipe, recipeText, sizeof recipeText) < 0 ? nullptr : recipeText;
 }
 
+// The models of a recipe's scene loaded into checked, which the caller
+// keeps until the painting has them; false with the message.
+static bool check_models(const SceneText& scene, std::unique_ptr<SceneDefinition>& checked)
+{
+    checked.reset(new (std::nothrow) SceneDefinition);
+    if (checked == nullptr) {
+        snprintf(message, sizeof message, "%s: not enough memory to read it",
+                 escaped(scene.name).c_str());
+        return false;
+    }
+    return parse_scene_file(scene.text, scene.length, scene.name, *checked, message,
+                            sizeof message) &&
+           load_scene_models(*checked, scene.name, scene.models, nullptr, message, sizeof message);
+}
+
 // As painter --recipe: a session with the recipe's brushes and seed, its
 // events replayed, then paused with its canvas shown. Null on success, else
 // the message.
@@ -221,6 +237,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
                                                   const char* fileName)
 {
     if (web_check_recipe(reinterpret_cast<const unsigned char*>(text), length, fileName) != nullptr) {
+        return message;
+    }
+    // Its models had before the painting is left: the session shares them.
+    std::unique_ptr<SceneDefinition> checked;
+    if (startRecipe.sceneGiven && !check_models(startRecipe.scene, checked)) {
         return message;
     }
     RecipeHeader header = startRecipe.header;
@@ -259,10 +280,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_paint_scene(const char* text, int length, c
                           sizeof message)) {
         return message;
     }
-    checked.reset();
     snprintf(sceneText.name, sizeof sceneText.name, "%s", name);
     memcpy(sceneText.text, text, static_cast<size_t>(length));
     sceneText.length = static_cast<size_t>(length);
+    sceneText.models = SceneModelFiles{};
+    // Its models had before the painting is left: the session shares them.
+    if (!load_scene_models(*checked, name, sceneText.models, nullptr, message, sizeof message)) {
+        return message;
+    }
 
     const Session& before = *session;
     RecipeHeader header = before.record.recipe.header;

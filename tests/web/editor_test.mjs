@@ -240,6 +240,46 @@ test('the saved image of a typed scene: painter-render paints its recipe as the 
   assert.deepEqual(problems, []);
 });
 
+test('a volume row paints the .nvdb file opened beside the scene as painter-render paints it; a mesh row is refused',
+     async t => {
+  // The bunny's level set as painter-render --save-volume writes it.
+  const env = { ...process.env, XDG_CACHE_HOME: join(work, 'cache') };
+  writeFileSync(join(work, 'bunny.scene'), 'painter-scene 1\nmesh "/usr/share/glmark2/models/bunny.obj" voxels 96\n');
+  execFileSync(painterRender, ['--scene-file', 'bunny.scene', '--save-volume', 'bunny.nvdb'],
+               { cwd: work, env, stdio: 'pipe' });
+  await open_page(page, site.url);
+  await page.setInputFiles('#scene-volume', join(work, 'bunny.nvdb'));
+  await page.waitForFunction(() => document.getElementById('scene-volume-list').textContent.includes('bunny.nvdb'));
+  const refusals = [
+    ['painter-scene 1\nmesh "bunny.obj"\n',
+     'scene:2: model "bunny.obj": the page paints only NanoVDB volumes: convert it first with painter-render ' +
+     '--save-volume FILE.nvdb, and open that'],
+    ['painter-scene 1\n# not opened\nvolume "gone.nvdb"\n',
+     'scene:3: model "gone.nvdb": the page has no such file: open it beside the scene'],
+  ];
+  for (const [text, message] of refusals) {
+    await paint_typed(text);
+    assert.equal(await page.textContent('#scene-error'), message, JSON.stringify(text));
+  }
+  const volumeScene = 'painter-scene 1\nvolume "bunny.nvdb" size 1.6 colour 0.8 0.5 0.3 0.5\n';
+  await paint_typed(volumeScene);
+  assert.equal(await page.textContent('#scene-error'), '');
+  await pause_after(100);
+  const shown = await canvas_picture(page);
+  assert.ok(count_pixels(shown, (r, g, b) => !is_background(r, g, b)) > 10000, 'the bunny is painted');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
+                                        choose(page, 'Save Image')]);
+  const pngPath = join(work, 'volume.png');
+  await download.saveAs(pngPath);
+  const text = read_png(readFileSync(pngPath)).texts['painter-recipe'];
+  assert.match(text, /\n\| volume "bunny.nvdb" size 1.6 colour 0.8 0.5 0.3 0.5\nmodel-sha256 [0-9a-f]{64} bunny.nvdb\n/);
+  execFileSync(painterRender, ['--recipe', pngPath, '-o', 'replayed.png', '--quiet'], { cwd: work, env, stdio: 'pipe' });
+  const difference = mean_difference(shown, read_png(readFileSync(join(work, 'replayed.png'))));
+  t.diagnostic(`mean difference to painter-render: ${difference.toFixed(3)}`);
+  assert.ok(difference < closeEnough, `difference to painter-render's picture: ${difference}`);
+  assert.deepEqual(problems, []);
+});
+
 test('keys typed into the text stay there: Space does not pause; Esc gives the keys back to the page', async () => {
   await open_page(page, site.url);
   await page.focus('#scene-text');

@@ -5,7 +5,8 @@
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  per target (default 30, or VP_FUZZ_SECONDS)
-#   TARGET   recipe, png_text, render_options, scene_file, curve (default: all)
+#   TARGET   recipe, png_text, render_options, scene_file, curve, model_grids
+#            (default: all)
 #
 # Inputs that add coverage go to build-relfuzz/fuzz/<target>/corpus, never
 # into the committed corpus; a crash, a hang (over 10 s), a leak or a
@@ -19,7 +20,7 @@ seconds=${1:-${VP_FUZZ_SECONDS:-30}}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(recipe png_text render_options scene_file curve)
+    targets=(recipe png_text render_options scene_file curve model_grids)
 fi
 readonly timeoutS=10       # one input taking longer is a hang
 readonly rssLimitMb=2048

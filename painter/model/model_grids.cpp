@@ -497,10 +497,10 @@ size_t model_grids_bytes(const ModelGrids& grids)
     return grids.surface.size() + grids.far.size() + grids.closest.size();
 }
 
-std::string model_grids_file_bytes(const ModelGrids& grids)
+std::string model_grids_file_bytes(const ModelGrids& grids, bool withClosest)
 {
     std::vector<const Handle*> handles = {&grids.surface, &grids.far};
-    if (grids.closest.size() > 0) {
+    if (withClosest && grids.closest.size() > 0) {
         handles.push_back(&grids.closest);
     }
     return nanovdb_file_bytes(handles);

@@ -75,8 +75,9 @@ float model_grids_voxel(const ModelGrids& grids);
 long model_grids_closest(const ModelGrids& grids, const Vec3& p);
 
 // The grids as the bytes of a NanoVDB file, which read_model_grids reads
-// back to the same grids.
-std::string model_grids_file_bytes(const ModelGrids& grids);
+// back to the same grids; the closest grid only when withClosest (a volume
+// file has no triangles for it to name).
+std::string model_grids_file_bytes(const ModelGrids& grids, bool withClosest);
 
 // The bytes the grids take in memory.
 size_t model_grids_bytes(const ModelGrids& grids);

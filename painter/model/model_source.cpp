@@ -251,7 +251,7 @@ bool save_model_volume(const ModelGrids& grids, const char* path, char* reason,
                        size_t reasonSize)
 {
     const std::string name(path);
-    const std::string bytes = model_grids_file_bytes(grids);
+    const std::string bytes = model_grids_file_bytes(grids, false);
     if (has_extension(name, ".vdb")) {
         return write_vdb_file(bytes, path, reason, reasonSize);
     }

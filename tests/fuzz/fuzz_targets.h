@@ -51,6 +51,12 @@ bool fuzz_scene_file(const unsigned char* data, size_t size, char* why, size_t w
 // finite, its counted points inside the diamond.
 bool fuzz_curve(const unsigned char* data, size_t size, char* why, size_t whySize);
 
+// The reader of a model's NanoVDB grids (read_model_grids) on the bytes as
+// a .nvdb file. A refusal is one line of reason; grids read have a finite
+// box and voxel, samples that are numbers anywhere (beyond every grid
+// too), and write back to bytes that read again.
+bool fuzz_model_grids(const unsigned char* data, size_t size, char* why, size_t whySize);
+
 // Replaces every chunk checksum of a PNG byte string in place; stops at the
 // first chunk that runs past the end.
 void repair_png_checksums(unsigned char* data, size_t size);

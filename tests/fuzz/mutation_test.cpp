@@ -44,6 +44,7 @@ const TargetCase targets[] = {
     {"render_options", fuzz_render_options, 4, 10000},  // two CLI11 parses each
     {"scene_file", fuzz_scene_file, 5, 10000},  // formulas compile a parser a lane
     {"curve", fuzz_curve, 6, 3000},  // a parser a lane, and a trajectory of 2000 points
+    {"model_grids", fuzz_model_grids, 7, 20000},
 };
 
 std::string fuzz_dir()

@@ -253,7 +253,7 @@ TEST_P(DamagedCache, IsMadeAgain)
     {
         LoadedModel model;
         ASSERT_TRUE(load(file, meshModel, 48, model, reason)) << reason;
-        converted = model_grids_file_bytes(*model.grids);
+        converted = model_grids_file_bytes(*model.grids, true);
     }
     const std::vector<std::string> entries = dir_entries(path("cache/painter/models"));
     ASSERT_EQ(entries.size(), 1u);
@@ -265,7 +265,7 @@ TEST_P(DamagedCache, IsMadeAgain)
     {
         LoadedModel model;
         ASSERT_TRUE(load(file, meshModel, 48, model, reason)) << reason;
-        EXPECT_TRUE(model_grids_file_bytes(*model.grids) == converted);
+        EXPECT_TRUE(model_grids_file_bytes(*model.grids, true) == converted);
     }
     EXPECT_TRUE(read_file(entryPath) == sound);
     // And the sound entry is what the next load reads: the model file gone,
@@ -275,7 +275,7 @@ TEST_P(DamagedCache, IsMadeAgain)
     {
         LoadedModel model;
         ASSERT_TRUE(load(file, meshModel, 48, model, reason)) << reason;
-        EXPECT_FALSE(model_grids_file_bytes(*model.grids) == converted);
+        EXPECT_FALSE(model_grids_file_bytes(*model.grids, true) == converted);
     }
     EXPECT_EQ(dir_entries(path("cache/painter/models")).size(), 2u);
 }

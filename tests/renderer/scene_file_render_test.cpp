@@ -209,6 +209,15 @@ TEST_F(SceneFileRenderTest, BadScenesInsideRecipesNameTheRecipesLine)
         {top + "| sphere\n", "r.recipe:2: a scene line outside a scene: \"scene-file\" comes first"},
         {top + "scene-file a.scene\n|painter-scene 1\n",
          "r.recipe:3: a scene line starts with \"| \" (or is \"|\" alone)"},
+        // The lines of a scene's models.
+        {top + "scene-file a.scene\n| painter-scene 1\n| mesh \"m.obj\"\nmodel-sha256 abc m.obj\n",
+         "r.recipe:5: \"model-sha256\" takes 64 hexadecimal digits and a file"},
+        {top + "scene-file a.scene\n| painter-scene 1\n| mesh \"m.obj\"\nscene-folder models\n",
+         "r.recipe:5: \"scene-folder\" takes an absolute folder"},
+        {top + "scene-folder /models\n", "r.recipe:2: a scene's models come right after its text"},
+        {top + "scene-file a.scene\n| painter-scene 1\n| mesh \"m.obj\"\nmenu a.scene\n"
+               "model-sha256 " + std::string(64, 'a') + " m.obj\n",
+         "r.recipe:6: a scene's models come right after its text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

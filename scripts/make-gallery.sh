@@ -6,6 +6,8 @@
 #   - every painter scene in both styles, strokes only on the surface
 #     (--surface-only) and framed (--fit);
 #   - the example scene files (examples/*.scene), each with its command;
+#   - the example scenes of models (examples/models/*.scene: Debian's
+#     glmark2-data and assimp-testmodels' files), likewise;
 #   - every flowsketch field and the example curves (examples/*.curve, one
 #     formula a file, drawn with --curve).
 # Usage: scripts/make-gallery.sh [size]   (default 300 pixels a side)
@@ -34,6 +36,10 @@ examples=("teddy|--style paint --surface-only --fit"
           "gyroid-ball|--style paint --surface-only --fit"
           "heart|--style paint --surface-only --fit"
           "saturn|--style paint --surface-only --fit --turn 0 350 --brushes 1000")
+# Each example scene of models with the options it is shown with.
+models=("bunny|--style paint --surface-only --fit"
+        "horse|--style paint --surface-only --fit"
+        "teapots|--style paint --surface-only --fit --turn 0 250")
 controls="--surface-only --fit"
 
 # The formula of an example curve.
@@ -91,6 +97,13 @@ for example in "${examples[@]}"; do
         --quiet -o "$out/example-$name.png" &
     pids+=($!)
 done
+for model in "${models[@]}"; do
+    name=${model%%|*}
+    # shellcheck disable=SC2086
+    "$painterRender" --scene-file "$root/examples/models/$name.scene" ${model#*|} --size "$size" \
+        --quiet -o "$out/model-$name.png" &
+    pids+=($!)
+done
 for field in "${fields[@]}"; do
     "$flowRender" --field "$field" --size "$size" --quiet -o "$out/flow-$(slug "$field").png" &
     pids+=($!)
@@ -134,6 +147,18 @@ for example in "${examples[@]}"; do
     name=${example%%|*}
     cell "examples/$name.scene" "example-$name.png" \
         "painter-render --scene-file examples/$name.scene ${example#*|} --size $size"
+    n=$((n + 1))
+    end_row "$n" 3
+done
+fill_row "$n" 3
+echo
+echo "| | | |"
+echo "|---|---|---|"
+n=0
+for model in "${models[@]}"; do
+    name=${model%%|*}
+    cell "examples/models/$name.scene" "model-$name.png" \
+        "painter-render --scene-file examples/models/$name.scene ${model#*|} --size $size"
     n=$((n + 1))
     end_row "$n" 3
 done

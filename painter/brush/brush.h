@@ -120,7 +120,6 @@ float normalize3(Vec3& v);
 bool normalize3_silent(Vec3& v, float& length);
 // The line normalize3 prints for a measured length.
 void report_short_length(float length);
-float dot3(const Vec3& a, const Vec3& b);
 
 // Gives every brush in use a fresh orientation ((0, 0, 1) when random is
 // false), tint, first position and first width, and sets currentSlot to 0.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/size_text.h"
 #include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "painter/brush/brush.h"
@@ -112,27 +113,6 @@ static int split_words(char* line, char* words[], int maxWords)
     return count;
 }
 
-// "WxH" with both sides in 1..maxRecipeSize.
-static bool parse_size(const char* text, int& width, int& height)
-{
-    char w[16];
-    const char* x = strchr(text, 'x');
-    if (x == nullptr || x - text >= static_cast<long>(sizeof w)) {
-        return false;
-    }
-    memcpy(w, text, x - text);
-    w[x - text] = '\0';
-    long a = 0;
-    long b = 0;
-    if (!whole_number(w, a) || !whole_number(x + 1, b) || a < 1 || b < 1 || a > maxRecipeSize ||
-        b > maxRecipeSize) {
-        return false;
-    }
-    width = static_cast<int>(a);
-    height = static_cast<int>(b);
-    return true;
-}
-
 static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
 {
     char* words[7];
@@ -160,7 +140,7 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
         *value++ = '\0';
         long number = 0;
         if (strcmp(words[i], "size") == 0 && !haveSize) {
-            if (!parse_size(value, header.width, header.height)) {
+            if (!read_size_text(value, widthByHeight, maxRecipeSize, header.width, header.height)) {
                 return fail(state, "size \"%s\" is not WxH with sides from 1 to 100000", value);
             }
             haveSize = true;
@@ -333,7 +313,7 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
     }
     if (strcmp(words[0], "resize") == 0) {
         RecipeHeader size;
-        if (count != 2 || !parse_size(words[1], size.width, size.height)) {
+        if (count != 2 || !read_size_text(words[1], widthByHeight, maxRecipeSize, size.width, size.height)) {
             return fail(state, "%s", "\"resize\" takes the new size as WxH");
         }
         event.kind = resizeEvent;

@@ -21,59 +21,24 @@ static const int maxLineWords = 64;  // words of one line
 static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // ---------------------------------------------------------------------------
-// Lines and words.
+// Words.
 
-// Cuts the next line out of text into line; false at the end of the text or
-// for a line that is too long or not text (bad set, the message written).
-static bool next_line(const char*& p, const char* end, char* line, SceneParseState& state, bool& bad)
+// Splits line in place into its words (a quoted one runs to the next '"');
+// returns the count, or -1 with the message written (an unterminated quote,
+// too many words).
+static int split_words(char* line, TextWord words[], SceneParseState& state)
 {
-    const TextLine got = next_text_line(p, end, line, maxSceneLine);
-    bad = got == notTextLine || got == lineTooLong;
-    if (got == notTextLine) {
-        fail(state, "not text (a control byte)");
-    } else if (got == lineTooLong) {
-        fail(state, "line longer than %d bytes", maxSceneLine - 1);
+    int openQuote = 0;
+    const int count = split_text_words(line, words, maxLineWords, true, &openQuote);
+    if (openQuote > 0) {
+        fail_at(state, openQuote, "unterminated quote");
+        return -1;
     }
-    return got == lineRead;
-}
-
-// Splits line in place into blank-separated words; a word that starts with
-// '"' runs to the next '"'. Returns the count, or -1 with the message
-// written (an unterminated quote, too many words).
-static int split_words(char* line, Word words[], SceneParseState& state)
-{
-    int count = 0;
-    char* p = line;
-    while (true) {
-        while (*p == ' ' || *p == '\t') {
-            *p++ = '\0';
-        }
-        if (*p == '\0') {
-            return count;
-        }
-        if (count == maxLineWords) {
-            fail(state, "more than %d words on a line", maxLineWords);
-            return -1;
-        }
-        Word& w = words[count++];
-        w.column = static_cast<int>(p - line) + 1;
-        w.quoted = *p == '"';
-        if (w.quoted) {
-            char* close = strchr(p + 1, '"');
-            if (close == nullptr) {
-                fail_at(state, w.column, "unterminated quote");
-                return -1;
-            }
-            w.text = p + 1;
-            *close = '\0';
-            p = close + 1;
-            continue;
-        }
-        w.text = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t') {
-            p++;
-        }
+    if (count > maxLineWords) {
+        fail(state, "more than %d words on a line", maxLineWords);
+        return -1;
     }
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +76,7 @@ static int context_members(const Reader& r)
 
 // Where a row stands: the join word it needs or must not have, the kinds a
 // blend takes.
-static bool check_place(const Reader& r, const KindForm& form, const Word* joinWord,
+static bool check_place(const Reader& r, const KindForm& form, const TextWord* joinWord,
                         SceneParseState& state)
 {
     const SceneRowKind context = context_kind(r);
@@ -175,11 +140,11 @@ static bool close_group(Reader& r, int wordCount, SceneParseState& state)
     return true;
 }
 
-static bool read_row(Reader& r, Word words[], int count, SceneParseState& state)
+static bool read_row(Reader& r, TextWord words[], int count, SceneParseState& state)
 {
     SceneDefinition& scene = *r.scene;
     int i = 0;
-    const Word* joinWord = nullptr;
+    const TextWord* joinWord = nullptr;
     JoinKind join = startJoin;
     if (!words[0].quoted && join_by_word(words[0].text, join)) {
         joinWord = &words[0];
@@ -234,7 +199,7 @@ static bool read_row(Reader& r, Word words[], int count, SceneParseState& state)
     return true;
 }
 
-static bool parse_header(Word words[], int count, SceneParseState& state)
+static bool parse_header(TextWord words[], int count, SceneParseState& state)
 {
     if (count < 1 || strcmp(words[0].text, sceneHeaderWord) != 0) {
         return fail(state, "not a scene file: the first line must be \"painter-scene 1\"");
@@ -270,12 +235,14 @@ bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
     const char* p = text;
     const char* end = text + length;
     char line[maxSceneLine];
-    Word words[maxLineWords];
-    bool bad = false;
+    TextWord words[maxLineWords];
+    char tooLong[64];
+    snprintf(tooLong, sizeof tooLong, "line longer than %d bytes", maxSceneLine - 1);
+    const char* fault = nullptr;
     int headerLine = 0;
     while (true) {
         state.line++;
-        if (!next_line(p, end, line, state, bad)) {
+        if (!read_text_line(p, end, line, sizeof line, tooLong, &fault)) {
             break;
         }
         if (is_blank_or_comment(line)) {
@@ -299,8 +266,8 @@ bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
             return false;
         }
     }
-    if (bad) {
-        return false;
+    if (fault != nullptr) {
+        return fail(state, "%s", fault);
     }
     if (headerLine == 0) {
         state.line = place.firstLine;

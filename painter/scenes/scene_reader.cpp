@@ -2,10 +2,6 @@
 // themselves; see scene_file.h.
 #include "painter/scenes/scene_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,12 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/regular_file.h"
 #include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "painter/scenes/scene_rows.h"
 
 static const int maxLineWords = 64;  // words of one line
-static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // ---------------------------------------------------------------------------
 // Words.
@@ -221,7 +217,7 @@ static bool parse_header(TextWord words[], int count, SceneParseState& state)
 bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
                       SceneDefinition& scene, char* message, size_t messageSize)
 {
-    char shownName[maxShownName];
+    char shownName[maxShownFileName];
     escape_control_chars(place.fileName, shownName, sizeof shownName);
     SceneParseState state = {shownName, place.firstLine - 1, message, messageSize, place.columnShift};
     clear_scene_definition(scene);
@@ -301,71 +297,30 @@ static void scene_name(const char* path, char name[maxSceneName])
     snprintf(name, maxSceneName, "%s", slash != nullptr && slash[1] != '\0' ? slash + 1 : path);
 }
 
-// The message "FILE: reason", the file name's control characters escaped;
-// returns false.
 static bool refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
 {
-    char shownName[maxShownName];
-    escape_control_chars(path, shownName, sizeof shownName);
-    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    file_message(path, reason, message, messageSize);
     return false;
 }
 
 bool read_scene_file(const char* path, SceneText& scene, char* message, size_t messageSize)
 {
-    char* const text = scene.text;
-    const size_t capacity = sizeof scene.text;
     scene.length = 0;
     scene_name(path, scene.name);
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (!S_ISREG(info.st_mode)) {
+    int error = 0;
+    switch (read_regular_file(path, scene.text, sizeof scene.text, true, scene.length, error)) {
+    case regularFileRead:
+        return true;
+    case fileSystemError:
+        return refuse_file(path, strerror(error), message, messageSize);
+    case fileIsDirectory:
+    case fileNotRegular:
         return refuse_file(path, "not a regular file", message, messageSize);
+    case fileTooLarge:
+        break;
     }
-    if (info.st_size > static_cast<off_t>(maxSceneFileBytes)) {
-        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
-                           messageSize);
-    }
-    // Not blocking, and checked again once open: what was swapped in after
-    // the look above cannot hang the read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return refuse_file(path, "not a regular file", message, messageSize);
-    }
-    size_t length = 0;
-    char extra = 0;  // a byte past the limit: the file grew since the look above
-    while (length <= capacity) {
-        char* const into = length < capacity ? text + length : &extra;
-        const size_t room = length < capacity ? capacity - length : 1;
-        const ssize_t n = read(fd, into, room);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int readError = errno;
-            close(fd);
-            return refuse_file(path, strerror(readError), message, messageSize);
-        }
-        if (n == 0) {
-            break;
-        }
-        length += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (length > capacity) {
-        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
-                           messageSize);
-    }
-    scene.length = length;
-    return true;
+    scene.length = 0;
+    return refuse_file(path, "too large for a scene file (over 64 KiB)", message, messageSize);
 }
 
 bool load_scene_file(const char* path, SceneDefinition& scene, char* message,

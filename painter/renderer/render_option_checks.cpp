@@ -300,8 +300,7 @@ static bool check_view(const RenderOptionText& text, RenderOptions& options, cha
     options.backgroundGiven = !text.background.empty();
     memset(options.background, 0, sizeof options.background);
     if (options.backgroundGiven && !read_colour_bytes(text.background.c_str(), options.background)) {
-        put_message(message, messageSize,
-            "--background: " + in_quotes(text.background) + " is not #rrggbb or R,G,B from 0 to 255");
+        put_message(message, messageSize, colour_refusal("--background:", text.background));
         return false;
     }
     return true;

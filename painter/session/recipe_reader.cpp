@@ -137,8 +137,7 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
             haveSeed = true;
         } else if (strcmp(words[i].text, "background") == 0 && !header.backgroundGiven) {
             if (!read_colour_bytes(value, header.background)) {
-                return fail(state, "background \"%s\" is not #rrggbb or R,G,B from 0 to 255",
-                            value);
+                return fail(state, "%s", colour_refusal("background", value).c_str());
             }
             header.backgroundGiven = true;
         } else {
@@ -320,7 +319,7 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
     if (strcmp(words[0].text, "background") == 0) {
         unsigned char bytes[3];
         if (count != 2 || !read_colour_bytes(words[1].text, bytes)) {
-            return fail(state, "%s", "\"background\" takes one colour, #rrggbb or R,G,B from 0 to 255");
+            return fail(state, "\"background\" takes one colour, %s", colourForms);
         }
         event.kind = backgroundEvent;
         event.a = bytes[0] << 16 | bytes[1] << 8 | bytes[2];

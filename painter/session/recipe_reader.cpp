@@ -186,8 +186,7 @@ static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& e
 {
     const int value = find_command(label);
     if (sceneLabel != nullptr && value < 0 && same_label(label, sceneLabel)) {
-        event.kind = menuEvent;
-        event.a = sceneFileSceneId;
+        event = menu_event(sceneFileSceneId);
         return true;
     }
     const int place = value < 0 ? find_sub_menu(label) : -1;
@@ -207,8 +206,7 @@ static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& e
     if (value == saveImageCommand || value == exitCommand) {
         return fail(state, "menu \"%s\" does not change the picture and cannot be replayed", label);
     }
-    event.kind = menuEvent;
-    event.a = value;
+    event = menu_event(value);
     return true;
 }
 
@@ -243,14 +241,14 @@ static bool parse_set(int count, const TextWord words[], RecipeEvent& event, Par
         return fail(state, "%s", reason);
     }
     event.kind = setEvent;
-    event.a = index;
+    event.setting = index;
     return true;
 }
 
 static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event,
                           ParseState& state)
 {
-    event = RecipeEvent{paintEvent, 0, 0, 0, 0.0f};
+    event = RecipeEvent{};
     while (*line == ' ' || *line == '\t') {
         line++;
     }
@@ -284,8 +282,8 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
             return fail(state, "%s", "\"turn\" takes two offsets, dx and dy");
         }
         event.kind = turnEvent;
-        return parse_turn_offset(words[1].text, event.a, state) &&
-               parse_turn_offset(words[2].text, event.b, state);
+        return parse_turn_offset(words[1].text, event.dx, state) &&
+               parse_turn_offset(words[2].text, event.dy, state);
     }
     if (strcmp(words[0].text, "resize") == 0) {
         RecipeHeader size;
@@ -294,8 +292,8 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
             return fail(state, "%s", "\"resize\" takes the new size as WxH");
         }
         event.kind = resizeEvent;
-        event.a = size.width;
-        event.b = size.height;
+        event.width = size.width;
+        event.height = size.height;
         return true;
     }
     if (strcmp(words[0].text, "set") == 0) {
@@ -313,8 +311,8 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
             return fail(state, "%s", "\"shift\" takes two numbers, across and up");
         }
         event.kind = shiftEvent;
-        return parse_view_number(words[1].text, -maxShift, maxShift, "shift", event.value, state) &&
-               parse_view_number(words[2].text, -maxShift, maxShift, "shift", event.value2, state);
+        return parse_view_number(words[1].text, -maxShift, maxShift, "shift", event.across, state) &&
+               parse_view_number(words[2].text, -maxShift, maxShift, "shift", event.up, state);
     }
     if (strcmp(words[0].text, "background") == 0) {
         unsigned char bytes[3];
@@ -322,7 +320,7 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
             return fail(state, "\"background\" takes one colour, %s", colourForms);
         }
         event.kind = backgroundEvent;
-        event.a = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
+        event.colour = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
         return true;
     }
     if (strcmp(words[0].text, "menu") == 0) {

@@ -15,7 +15,10 @@
 // ribbon corners of the latest update. It is a value of about 13 MB: a new
 // one has every ring slot zero, slot 0 current, the default parameters and
 // the random source at 1, as a fresh window process has them, and no scene
-// file. Only the menu commands change the parameters.
+// file. The parameters change where a painting is told to: by the menu
+// commands (painter/session/commands.h), by the settings by value
+// (painter/session/settings.h) and at a painting's start (begin_session:
+// the brush count).
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 

@@ -1,13 +1,15 @@
-// A model's file read whole; see model_source.h.
-#include <fcntl.h>
+// A model's file read whole, through the one reader of named files
+// (common/regular_file.h); see model_source.h.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/regular_file.h"
 #include "painter/model/model_source.h"
+
+static const char tooLarge[] = "too large for a model (over 1 GiB)";
 
 static bool fail(char* reason, size_t size, const char* text)
 {
@@ -18,44 +20,39 @@ static bool fail(char* reason, size_t size, const char* text)
 bool read_model_file(const char* path, std::string& bytes, char* reason, size_t reasonSize)
 {
     bytes.clear();
+    // Its size first, for the buffer; a file that grows meanwhile is read
+    // again at its new size, up to the limit.
     struct stat info;
-    if (stat(path, &info) != 0) {
-        return fail(reason, reasonSize, strerror(errno));
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxModelFileBytes) {
+        return fail(reason, reasonSize, tooLarge);
     }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(reason, reasonSize, "not a regular file");
-    }
-    if (info.st_size > maxModelFileBytes) {
-        return fail(reason, reasonSize, "too large for a model (over 1 GiB)");
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(reason, reasonSize, strerror(errno));
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return fail(reason, reasonSize, "not a regular file");
-    }
-    char buffer[1 << 16];
+    size_t capacity = stat(path, &info) == 0 && S_ISREG(info.st_mode)
+                          ? static_cast<size_t>(info.st_size) + 1
+                          : 1;
     while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int readError = errno;
-            close(fd);
-            return fail(reason, reasonSize, strerror(readError));
-        }
-        if (n == 0) {
+        bytes.resize(capacity);
+        size_t length = 0;
+        int error = 0;
+        switch (read_regular_file(path, &bytes[0], capacity, true, length, error)) {
+        case regularFileRead:
+            bytes.resize(length);
+            return true;
+        case fileSystemError:
+            bytes.clear();
+            return fail(reason, reasonSize, strerror(error));
+        case fileIsDirectory:
+        case fileNotRegular:
+            bytes.clear();
+            return fail(reason, reasonSize, "not a regular file");
+        case fileTooLarge:
             break;
         }
-        if (static_cast<long long>(bytes.size()) + n > maxModelFileBytes) {
-            close(fd);
-            return fail(reason, reasonSize, "too large for a model (over 1 GiB)");
+        if (capacity > static_cast<size_t>(maxModelFileBytes)) {
+            bytes.clear();
+            return fail(reason, reasonSize, tooLarge);
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        capacity = capacity * 2 > static_cast<size_t>(maxModelFileBytes) + 1
+                       ? static_cast<size_t>(maxModelFileBytes) + 1
+                       : capacity * 2;
     }
-    close(fd);
-    return true;
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/image_file.h"
 #include "common/text_escape.h"
@@ -26,6 +25,7 @@
 #include "painter/model/model_source.h"
 #include "painter/scenes/scene_models.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -39,9 +39,6 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
-// The scene checked before anything is made, kept for the run so that its
-// painting shares the models it loaded.
-static std::unique_ptr<LoadedScene> checkedScene;
 
 static void add_event(const RecipeEvent& event)
 {
@@ -73,10 +70,10 @@ static void add_framing(int sceneId, const SceneDefinition* definition)
     view.shiftY *= options.zoom;
     limit_framing(view);
     if (view.zoom != 1.0f) {
-        add_event(RecipeEvent{zoomEvent, 0, 0, 0, view.zoom});
+        add_event(zoom_event(view.zoom));
     }
     if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX, view.shiftY});
+        add_event(shift_event(view.shiftX, view.shiftY));
     }
 }
 
@@ -91,36 +88,36 @@ static void recipe_from_options(const SceneDefinition* definition)
     memcpy(recipe.header.background, options.background, sizeof options.background);
     recipe.eventCount = 0;
     if (options.style == paint) {
-        add_event(RecipeEvent{menuEvent, paintCommand, 0, 0, 0.0f});
+        add_event(menu_event(paintCommand));
     }
     if (options.sceneId != defaultPaintParams.sceneId) {
-        add_event(RecipeEvent{menuEvent, options.sceneId, 0, 0, 0.0f});
+        add_event(menu_event(options.sceneId));
     }
     for (int i = 0; i < options.menuCount; i++) {
-        add_event(RecipeEvent{menuEvent, options.menuCommands[i], 0, 0, 0.0f});
+        add_event(menu_event(options.menuCommands[i]));
     }
     for (int i = 0; i < options.settingCount; i++) {
-        add_event(RecipeEvent{setEvent, options.settings[i], 0, 0, options.settingValues[i]});
+        add_event(set_event(options.settings[i], options.settingValues[i]));
     }
     if (options.surfaceOnly) {
-        add_event(RecipeEvent{setEvent, find_setting("surface-only"), 0, 0, 1.0f});
+        add_event(set_event(find_setting("surface-only"), 1.0f));
     }
     if (options.turnX != 0 || options.turnY != 0) {
-        add_event(RecipeEvent{menuEvent, rotateCommand, 0, 0, 0.0f});
-        add_event(RecipeEvent{turnEvent, options.turnX, options.turnY, 0, 0.0f});
-        add_event(RecipeEvent{leaveRotateEvent, 0, 0, 0, 0.0f});
+        add_event(menu_event(rotateCommand));
+        add_event(turn_event(options.turnX, options.turnY));
+        add_event(plain_event(leaveRotateEvent));
     }
     add_framing(options.sceneId, definition);
     if (options.settle > 0) {
-        add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
-        add_event(RecipeEvent{paintEvent, 0, 0, options.settle, 0.0f});
-        add_event(RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f});
+        add_event(plain_event(resumeEvent));
+        add_event(paint_event(options.settle));
+        add_event(menu_event(cleanCommand));
     }
-    add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(resumeEvent));
     if (options.frames > 0) {
-        add_event(RecipeEvent{paintEvent, 0, 0, options.frames, 0.0f});
+        add_event(paint_event(options.frames));
     }
-    add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(pauseEvent));
 }
 
 // Standard output apart from descriptor 1, which is silenced unless
@@ -211,10 +208,11 @@ static void frame_done(long frames, void* context)
     }
 }
 
-// A session at the run's size begun at header (its size the run's), the
+// A session at the run's size started from the recipe on header's
+// background (the transparent picture's two runs have their own), the
 // recipe replayed and paused at its end; false after a line on standard
 // error. The session stays for the caller.
-static bool paint_run(RecipeHeader header, FrameObserver& observer)
+static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
 {
     destroy_session(session);
     session = create_session();
@@ -227,15 +225,14 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     session->canvas.rowOrder = topRowFirst;
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
-    header.width = options.width;
-    header.height = options.height;
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
-        return false;
-    }
+    const RecipeHeader given = recipe.header;
+    recipe.header = header;
+    recipe.header.width = options.width;
+    recipe.header.height = options.height;
     char message[maxSceneMessage];
-    if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
+    const StartOutcome started = start_painting(*session, recipe, message, sizeof message);
+    recipe.header = given;
+    if (started != paintingStarted) {
         fprintf(stderr, "%s: %s\n", program, message);
         return false;
     }
@@ -316,54 +313,42 @@ static int usage_error(const char* message)
     return 2;
 }
 
-// The scene of --scene-file or --mesh, or the recipe's, read, parsed and
-// given its models into checkedScene, before anything is made: a bad file
-// or model is bad usage. False with the message.
-static bool check_scene(char* message, size_t size)
+// --mesh: the one-row scene of the model file into the recipe, its models
+// loaded; false with the message.
+static bool read_mesh_scene(char* message, size_t size)
 {
-    checkedScene.reset(new LoadedScene);
-    SceneText& source = checkedScene->source;
-    SceneDefinition& definition = checkedScene->definition;
+    std::unique_ptr<SceneText> mesh(new SceneText());
     char reason[maxSceneMessage];
-    const char* shownName = options.sceneFile;  // messages name the file as given
-    if (options.recipe[0] != '\0') {
-        source = recipe.scene;
-        shownName = recipe.scene.name;
-    } else if (options.meshFile[0] != '\0') {
-        if (!mesh_scene_text(options.meshFile, source, reason, sizeof reason)) {
-            snprintf(message, size, "--mesh: %s", reason);
-            return false;
-        }
-        shownName = nullptr;
-    } else if (!read_scene_file(options.sceneFile, source, message, size)) {
+    if (!mesh_scene_text(options.meshFile, *mesh, reason, sizeof reason) ||
+        !set_recipe_scene(recipe, mesh->text, mesh->length, mesh->name, reason, sizeof reason)) {
+        snprintf(message, size, "--mesh: %s", reason);
         return false;
     }
-    if (!parse_scene_file(source.text, source.length, shownName != nullptr ? shownName : "--mesh",
-                          definition, message, size)) {
+    recipe.scene.models = mesh->models;
+    if (!load_recipe_models(recipe, nullptr, reason, sizeof reason)) {
+        snprintf(message, size, "--mesh: %s", reason);
         return false;
     }
-    if (!load_scene_models(definition, shownName, source.models, nullptr, reason,
-                           sizeof reason)) {
-        snprintf(message, size, "%s%s", shownName == nullptr ? "--mesh: " : "", reason);
-        return false;
-    }
-    record_model_digests(definition, source.models);
     return true;
 }
 
-// --save-volume: the level set of the checked scene's first model.
+// --save-volume: the level set of the scene's first model, before anything
+// is painted.
 static int save_volume()
 {
-    const SceneDefinition& definition = checkedScene->definition;
-    if (definition.modelCount == 0) {
+    const SceneDefinition* definition = recipe.sceneDefinition.get();
+    if (!recipe.sceneGiven || definition == nullptr) {
+        return usage_error("--save-volume: needs a scene with a mesh or volume row "
+                           "(--scene-file, --mesh or --recipe)");
+    }
+    if (definition->modelCount == 0) {
         return usage_error("--save-volume: the scene has no mesh or volume row");
     }
     char reason[maxSceneMessage];
-    if (!save_model_volume(*definition.models[0].grids, options.saveVolume, reason,
+    if (!save_model_volume(*definition->models[0].grids, options.saveVolume, reason,
                            sizeof reason)) {
-        char name[maxPathLength * 4];
-        escape_control_chars(options.saveVolume, name, sizeof name);
-        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, reason);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, escaped(options.saveVolume).c_str(),
+                reason);
         return 1;
     }
     return 0;
@@ -393,28 +378,26 @@ int main(int argc, char** argv)
     }
     if (options.recipe[0] != '\0') {
         if (!load_recipe(options.recipe, recipe, message, sizeof message) ||
-            (recipe.sceneGiven && !check_scene(message, sizeof message))) {
+            !load_recipe_models(recipe, options.recipe, message, sizeof message)) {
             return usage_error(message);
         }
         if (!options.sizeGiven) {
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
-    } else if (options.sceneFile[0] != '\0' || options.meshFile[0] != '\0') {
-        if (!check_scene(message, sizeof message)) {
+    } else {
+        // Read and checked before anything is made: a bad file is bad usage.
+        if (options.sceneFile[0] != '\0' &&
+            (!read_recipe_scene(recipe, options.sceneFile, message, sizeof message) ||
+             !load_recipe_models(recipe, options.sceneFile, message, sizeof message))) {
             return usage_error(message);
         }
-        recipe.sceneGiven = true;
-        recipe.scene = checkedScene->source;
-        recipe_from_options(&checkedScene->definition);
-    } else {
-        recipe_from_options(nullptr);
+        if (options.meshFile[0] != '\0' && !read_mesh_scene(message, sizeof message)) {
+            return usage_error(message);
+        }
+        recipe_from_options(recipe.sceneDefinition.get());
     }
     if (options.saveVolume[0] != '\0') {
-        if (checkedScene == nullptr) {
-            return usage_error("--save-volume: needs a scene with a mesh or volume row "
-                               "(--scene-file, --mesh or --recipe)");
-        }
         return save_volume();
     }
 

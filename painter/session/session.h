@@ -81,7 +81,7 @@ struct SessionRecord {
     Recipe canvasRecipe;  // canvas_recipe's copy, made while painting
 };
 
-// About 24 MB: made by create_session, ended by destroy_session. Its
+// About 20 MB: made by create_session, ended by destroy_session. Its
 // storage comes zeroed, and what a painting does not use is never touched.
 struct Session {
     Painting painting;
@@ -108,8 +108,8 @@ bool begin_session(Session& session, const RecipeHeader& header);
 
 // Gives the session a scene file after begin_session (which takes any
 // away): parsed into the painting (Painting::sceneFile), its mesh and
-// volume rows given their models (painter/scenes/scene_models.h, notes on
-// standard error), painted while the scene is sceneFileSceneId, and carried
+// volume rows given their models (painter/scenes/scene_models.h; their
+// notes are load_recipe_models'), painted while the scene is sceneFileSceneId, and carried
 // in the record's recipe with its models' digests. False with the parse's
 // or the models' message (naming scene.name) when the text is not a scene
 // or a model cannot be had.

@@ -173,8 +173,7 @@ TEST_F(ModelRender, AnOpenModelIsPaintedAsAShellAndSaysSoOnce)
                            inDir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
-              "teapots.DAE:2: model \"teapots.DAE\": 192 open edges: painted as a shell "
-              "0.02 thick\n");
+              "model \"teapots.DAE\": 192 open edges: painted as a shell 0.02 thick\n");
     int inside = 0;
     int outside = 0;
     count_painted(ppm_picture(read_file(path("teapots.ppm"))), silhouette(teapots, 2), inside,
@@ -224,13 +223,13 @@ TEST_F(ModelRender, ARecipeRefusesAChangedModel)
     ASSERT_TRUE(write_bytes(path("ball.obj"), obj_text(icosphere(0.45f, 3))));
     ProgramRun run = run_painter_render({"--recipe", "ball.png", "-q", "-o", "changed.png"}, inDir);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "painter-render: ball.scene:2: model \"ball.obj\": " + path("ball.obj") +
+    EXPECT_EQ(run.err, "painter-render: ball.png:4: model \"ball.obj\": " + path("ball.obj") +
                            " is not the file the recipe was painted with (another SHA-256)\n");
     ASSERT_EQ(unlink(path("ball.obj").c_str()), 0);
     run = run_painter_render({"--recipe", "ball.png", "-q", "-o", "changed.png"}, inDir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
-              "painter-render: ball.scene:2: model \"ball.obj\": No such file or directory\n");
+              "painter-render: ball.png:4: model \"ball.obj\": No such file or directory\n");
     EXPECT_NE(access(path("changed.png").c_str(), F_OK), 0);
     ASSERT_TRUE(write_bytes(path("ball.obj"), ball));
     ASSERT_EQ(run_painter_render({"--recipe", "ball.png", "-q", "-o", "back.png"}, inDir).status, 0);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 
 static const char cacheHeader[] = "painter-model-cache 1";
 static const char cacheSubfolder[] = "painter/models";

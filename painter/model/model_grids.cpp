@@ -46,6 +46,13 @@ static GridsRead refuse(char* reason, size_t size, const char* format, const cha
     return gridsRefused;
 }
 
+// The reason a file's bytes are refused for; false.
+static bool damaged(char* reason, size_t size, const char* text)
+{
+    snprintf(reason, size, "%s", text);
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Reading. The file is a run of segments: a header, the metadata of its
 // grids, then each grid's bytes. Only uncompressed files are read, and
@@ -108,14 +115,14 @@ static bool read_file_grids(const uint8_t* bytes, size_t size, std::vector<FileG
     while (at < size) {
         nanovdb::io::Header header;
         if (size - at < sizeof header) {
-            return refuse(reason, reasonSize, "NanoVDB file is damaged: it ends early") != gridsRefused;
+            return damaged(reason, reasonSize, "NanoVDB file is damaged: it ends early");
         }
         memcpy(&header, bytes + at, sizeof header);
         at += sizeof header;
         if (header.magic != NANOVDB_MAGIC_NUMBER) {
-            return refuse(reason, reasonSize,
-                          any ? "NanoVDB file is damaged: bytes after its grids"
-                              : "not a NanoVDB file") != gridsRefused;
+            return damaged(reason, reasonSize,
+                           any ? "NanoVDB file is damaged: bytes after its grids"
+                               : "not a NanoVDB file");
         }
         any = true;
         if (header.version.getMajor() != NANOVDB_MAJOR_VERSION_NUMBER) {
@@ -124,25 +131,23 @@ static bool read_file_grids(const uint8_t* bytes, size_t size, std::vector<FileG
             return false;
         }
         if (header.codec != nanovdb::io::Codec::NONE) {
-            return refuse(reason, reasonSize,
-                          "NanoVDB file is compressed: write it uncompressed") != gridsRefused;
+            return damaged(reason, reasonSize, "NanoVDB file is compressed: write it uncompressed");
         }
         if (header.gridCount > maxFileGrids) {
-            return refuse(reason, reasonSize, "NanoVDB file has too many grids") != gridsRefused;
+            return damaged(reason, reasonSize, "NanoVDB file has too many grids");
         }
         std::vector<nanovdb::io::MetaData> metas(header.gridCount);
         std::vector<std::string> names(header.gridCount);
         for (int g = 0; g < header.gridCount; g++) {
             nanovdb::io::MetaData& m = metas[g];
             if (size - at < sizeof m) {
-                return refuse(reason, reasonSize, "NanoVDB file is damaged: it ends early") != gridsRefused;
+                return damaged(reason, reasonSize, "NanoVDB file is damaged: it ends early");
             }
             memcpy(&m, bytes + at, sizeof m);
             at += sizeof m;
             if (m.nameSize == 0 || m.nameSize > maxGridName || size - at < m.nameSize ||
                 bytes[at + m.nameSize - 1] != '\0') {
-                return refuse(reason, reasonSize, "NanoVDB file is damaged: a grid's name") !=
-                       gridsRefused;
+                return damaged(reason, reasonSize, "NanoVDB file is damaged: a grid's name");
             }
             names[g].assign(reinterpret_cast<const char*>(bytes + at));
             at += m.nameSize;
@@ -150,7 +155,7 @@ static bool read_file_grids(const uint8_t* bytes, size_t size, std::vector<FileG
         for (int g = 0; g < header.gridCount; g++) {
             const uint64_t n = metas[g].gridSize;
             if (n < sizeof(nanovdb::GridData) || size - at < n) {
-                return refuse(reason, reasonSize, "NanoVDB file is damaged: it ends early") != gridsRefused;
+                return damaged(reason, reasonSize, "NanoVDB file is damaged: it ends early");
             }
             Handle handle(nanovdb::HostBuffer::create(n));
             memcpy(handle.data(), bytes + at, n);
@@ -159,7 +164,7 @@ static bool read_file_grids(const uint8_t* bytes, size_t size, std::vector<FileG
         }
     }
     if (!any) {
-        return refuse(reason, reasonSize, "not a NanoVDB file") != gridsRefused;
+        return damaged(reason, reasonSize, "not a NanoVDB file");
     }
     return true;
 }

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 #include "painter/model/model_cache.h"
 #include "painter/model/volume_convert.h"
 

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 #include "painter/model/model_grids.h"
 #include "painter/model/nanovdb_file.h"
 

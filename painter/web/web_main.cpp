@@ -176,6 +176,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
     recipe.header = RecipeHeader{defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
                                  brushes, startRandom.state};
     recipe.sceneGiven = false;
+    recipe.sceneDefinition.reset();
     recipe.eventCount = 0;
     message[0] = '\0';
     if (background != nullptr) {

@@ -18,10 +18,11 @@
 //
 // Every timed frame and emission starts from a cleared window (outside the
 // timing) and ends with glFinish. Style 1 is ribbon, 0 paint. The painter's
-// diagnostic lines go to /dev/null, the results to standard error.
+// diagnostic lines go to /dev/null, the results to standard output.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "bench/bare_emission.h"
+#include "bench/report_stream.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
@@ -350,12 +352,16 @@ int main(int argc, char** argv)
     init_gl_state(defaultViewParams);
     glViewport(0, 0, width, height);
     defaultThreads = frame_threads();
-    if (freopen("/dev/null", "w", stdout) == nullptr) {
-        fprintf(stderr, "bench_painter: cannot send the diagnostic lines to /dev/null\n");
+    const int reportFd = report_to_standard_output("bench_painter");
+    if (reportFd < 0) {
         return 1;
     }
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_None);
-    reporter.SetOutputStream(&std::cerr);
+    DescriptorBuffer reportBuffer(reportFd);
+    std::ostream report(&reportBuffer);
+    benchmark::ConsoleReporter reporter(isatty(reportFd) == 1
+                                            ? benchmark::ConsoleReporter::OO_ColorTabular
+                                            : benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

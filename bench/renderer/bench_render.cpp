@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,13 +27,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bare_emission.h"
+#include "bench/report_stream.h"
 #include "headless/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
@@ -235,13 +234,12 @@ int main(int argc, char** argv)
     }
     // The frames print the painter's diagnostic lines on standard output:
     // they go to /dev/null, the report to the standard output of before.
-    fflush(stdout);
-    const int reportFd = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (reportFd < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+    const int reportFd = report_to_standard_output("bench_render");
+    if (reportFd < 0) {
         return 1;
     }
-    std::ofstream report("/proc/self/fd/" + std::to_string(reportFd));
+    DescriptorBuffer reportBuffer(reportFd);
+    std::ostream report(&reportBuffer);
     benchmark::Initialize(&argc, argv);
     benchmark::ConsoleReporter reporter(isatty(reportFd) == 1
                                             ? benchmark::ConsoleReporter::OO_ColorTabular

@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <iostream>
 #include <vector>
@@ -43,6 +44,7 @@
 namespace {
 
 const int warmFrames = 40;  // brushes have reached the surface by then
+const int fullBrushes = 4000;  // the brushes of the frames measured
 const int width = 800;
 const int height = 800;
 
@@ -69,7 +71,10 @@ void start_painting(int style, int scene, int count)
     PaintParams& params = bench->painting.params;
     params.style = style;
     params.sceneId = scene;
-    params.brushCount = count;
+    if (!size_painting(bench->painting, count)) {
+        fprintf(stderr, "bench_painter: not enough memory for %d brushes\n", count);
+        exit(1);
+    }
     seed_brushes(bench->painting, true);
 }
 
@@ -290,21 +295,21 @@ void BM_UpdatePass(benchmark::State& state)
     state.counters["brushes"] = static_cast<double>(painting.params.brushCount);
 }
 
-// The face scene at full capacity with the default threads, with one and
+// the face scene at 4000 brushes with the default threads, with one and
 // with other counts; the sphere with the default.
 void frame_arguments(benchmark::internal::Benchmark* b)
 {
     for (int threads : {0, 1}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, faceSceneId, maxBrushes, threads});
+            b->Args({style, faceSceneId, fullBrushes, threads});
         }
     }
     for (int style : {paint, ribbon}) {
-        b->Args({style, sphereSceneId, maxBrushes, 0});
+        b->Args({style, sphereSceneId, fullBrushes, 0});
     }
     for (int threads : {2, 4, 6}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, faceSceneId, maxBrushes, threads});
+            b->Args({style, faceSceneId, fullBrushes, threads});
         }
     }
 }
@@ -314,7 +319,7 @@ void immediate_arguments(benchmark::internal::Benchmark* b)
 {
     for (int scene : {faceSceneId, sphereSceneId}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, scene, maxBrushes, 0});
+            b->Args({style, scene, fullBrushes, 0});
         }
     }
 }

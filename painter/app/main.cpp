@@ -73,8 +73,8 @@ int main(int argc, char** argv)
         destroy_session(session);
         return 1;
     }
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "painter: not enough memory for the canvas\n");
+    if (!begin_session(*session, header, message, sizeof message)) {
+        fprintf(stderr, "painter: %s\n", message);
         destroy_session(session);
         return 1;
     }

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <utility>
+
 #include "painter/frame/workers.h"
 #include "painter/render/stroke.h"
 #include "painter/render/stroke_arrays.h"
@@ -123,9 +125,42 @@ static void finish_frame(const FrameWork& work)
     }
 }
 
+bool size_frame_state(FrameState& frame, int count)
+{
+    if (count < 0 || count > maxBrushes) {
+        return false;
+    }
+    if (frame.draws.size() == static_cast<size_t>(count) && frame.batch.brushes == count) {
+        return true;
+    }
+    ZeroedArray<UpdateDraws> draws;
+    if (!draws.allocate(static_cast<size_t>(count)) || !size_stroke_batch(frame.batch, count)) {
+        return false;
+    }
+    frame.draws = std::move(draws);
+    return true;
+}
+
+// Whether the frame's arrays hold the painting's brushes, sized now if
+// they are too small.
+static bool frame_fits(const Painting& painting, FrameState& frame)
+{
+    const int count = painting.params.brushCount;
+    return (frame.batch.brushes >= count && frame.draws.size() >= static_cast<size_t>(count)) ||
+           size_frame_state(frame, count);
+}
+
 static void run_stages(Painting& painting, FrameState& frame, int cur, int nx, bool update,
                        bool shade)
 {
+    if (!frame_fits(painting, frame)) {
+        // No room for the chunks' numbers and strokes: the sequential
+        // update alone, which needs none.
+        if (update) {
+            update_brushes(painting, cur, nx);
+        }
+        return;
+    }
     FrameWork work = plan_frame(painting, frame, cur, nx, update, shade);
     start_frame(work);
     finish_frame(work);
@@ -184,7 +219,9 @@ void frame_step(Painting& painting, FrameState& frame, const ViewParams& view)
 {
     const int cur = painting.currentSlot;
     const int nx = (cur + 1) % painting.params.ringLength;
-    if (frame.emission == immediateEmission) {
+    // The reference needs no arrays of the frame's: it also draws a frame
+    // whose arrays cannot be had, the same pixels.
+    if (frame.emission == immediateEmission || !frame_fits(painting, frame)) {
         immediate_frame(painting, view, cur, nx);
     } else {
         array_frame(painting, frame, view, cur, nx);

@@ -222,12 +222,11 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     session->hooks.end_canvas_pixels = set_upper_left_origin;
     header.width = options.width;
     header.height = options.height;
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
+    char message[maxSceneMessage];
+    if (!begin_session(*session, header, message, sizeof message)) {
+        fprintf(stderr, "%s: %s\n", program, message);
         return false;
     }
-    char message[maxSceneMessage];
     if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
         fprintf(stderr, "%s: %s\n", program, message);
         return false;

@@ -85,8 +85,9 @@ static Session* open_session(const RecipeHeader& header)
     next->hooks.draw_text = collect_text;
     next->hooks.snapshot_canvas = snapshot_canvas_rgba;
     next->hooks.draw_canvas = draw_canvas_texture;
-    if (!begin_session(*next, header)) {
-        fprintf(stderr, "painter: not enough memory for the canvas\n");
+    char message[128];
+    if (!begin_session(*next, header, message, sizeof message)) {
+        fprintf(stderr, "painter: %s\n", message);
         destroy_session(next);
         return nullptr;
     }
@@ -106,10 +107,14 @@ static void show_session(Session* next)
     displayPending = true;
 }
 
-// The window's start-up: the window, the GL state, the session, then the
-// first reshape. Runs once a page.
-static bool start(const RecipeHeader& header)
+// The window and the canvas's transfers, made once a page.
+static bool windowOpen = false;
+
+static bool open_page_window()
 {
+    if (windowOpen) {
+        return true;
+    }
     const ViewParams& view = defaultViewParams;
     int argc = 1;
     char name[] = "painter";
@@ -124,6 +129,17 @@ static bool start(const RecipeHeader& header)
     set_frame_threads(1);
     if (!init_canvas_transfer(view.canvasWidth, view.canvasHeight)) {
         fprintf(stderr, "painter: not enough memory for the canvas\n");
+        return false;
+    }
+    windowOpen = true;
+    return true;
+}
+
+// The window's start-up: the window, the GL state, the session, then the
+// first reshape.
+static bool start(const RecipeHeader& header)
+{
+    if (!open_page_window()) {
         return false;
     }
     Session* next = open_session(header);
@@ -159,9 +175,10 @@ static const char* colour_text(const float colour[3])
 extern "C" {
 
 // Starts a session of brushes brushes, seed 1: 1 to maxBrushes, or 0 for
-// the default; on the background colour (web_colour_ok's text), or the
-// window's for null or a colour it refuses. Returns 1, or 0 after a line on
-// standard error.
+// the default, which it also falls back to when the page's memory cannot
+// hold as many (after a line saying so); on the background colour
+// (web_colour_ok's text), or the window's for null or a colour it refuses.
+// Returns 1, or 0 after a line on standard error.
 EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
 {
     if (brushes < 1 || brushes > maxBrushes) {
@@ -170,6 +187,17 @@ EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
     RecipeHeader header = {defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
                            brushes, startRandom.state};
     header.backgroundGiven = background != nullptr && read_colour_bytes(background, header.background);
+    if (start(header)) {
+        return 1;
+    }
+    if (!windowOpen || brushes == defaultPaintParams.brushCount) {
+        return 0;
+    }
+    // The page paints as many brushes as its memory holds: beyond that, the
+    // default count, as for a ?brushes= it refuses.
+    fprintf(stderr, "painter: not enough memory for %d brushes; painting with %d brushes\n",
+            brushes, defaultPaintParams.brushCount);
+    header.brushes = defaultPaintParams.brushCount;
     return start(header) ? 1 : 0;
 }
 

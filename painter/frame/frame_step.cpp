@@ -26,6 +26,7 @@ struct FrameWork {
     bool update;   // chunks advance their brushes
     bool shade;    // chunks shade their strokes
     bool pooled;   // the chunks run on the worker pool, taken for this frame
+    RandomSource random;  // the painting's source before the frame's numbers
     StrokeFrame stroke;
     int brushCount;
     int chunkSize;
@@ -41,11 +42,10 @@ static void frame_chunk(void* context, int chunk, int lane)
         last = work.brushCount;
     }
     if (work.update) {
-        // The frame thread draws a chunk's numbers in well under a
-        // microsecond: spin rather than give the processor away.
-        while (work.frame->drawnBrushes.load(std::memory_order_acquire) < last) {
-            spin_pause();
-        }
+        // The chunk's numbers, from where brush first's are in the frame's
+        // sequence: no chunk waits for another's draws.
+        RandomSource random = skip_random(work.random, static_cast<uint64_t>(first) * drawsPerBrush);
+        draw_update_numbers(random, work.frame->draws + first, last - first);
         update_brush_range(*work.painting, first, last, work.cur, work.nx,
                            painting_scene(*work.painting, lane), work.frame->draws);
     }
@@ -82,18 +82,20 @@ static FrameWork plan_frame(Painting& painting, FrameState& frame, int cur, int 
         }
     }
     work.chunkCount = (work.brushCount + work.chunkSize - 1) / work.chunkSize;
+    work.random = painting.random;
     if (update && (!work.pooled || !scene_colour_from_position(painting_scene(painting, 0)))) {
         update_brushes(painting, cur, nx);
         work.update = false;
     } else if (update) {
-        frame.drawnBrushes.store(0);  // start_frame draws the numbers as the chunks wait
+        // The chunks draw the frame's numbers: the source stands after them.
+        painting.random = skip_random(painting.random,
+                                      static_cast<uint64_t>(work.brushCount) * drawsPerBrush);
     }
     return work;
 }
 
-// Starts the frame's chunks, then draws the update numbers chunk by chunk
-// in brush order while the workers take the chunks up. Without the pool the
-// one chunk runs here and now.
+// Starts the frame's chunks. Without the pool the one chunk runs here and
+// now.
 static void start_frame(FrameWork& work)
 {
     if (!work.pooled) {
@@ -103,17 +105,6 @@ static void start_frame(FrameWork& work)
         return;
     }
     start_chunks(frame_chunk, &work, work.chunkCount);
-    if (!work.update) {
-        return;
-    }
-    for (int first = 0; first < work.brushCount; first += work.chunkSize) {
-        int last = first + work.chunkSize;
-        if (last > work.brushCount) {
-            last = work.brushCount;
-        }
-        draw_update_numbers(work.painting->random, work.frame->draws + first, last - first);
-        work.frame->drawnBrushes.store(last, std::memory_order_release);
-    }
 }
 
 // Waits for every chunk and gives the pool back.

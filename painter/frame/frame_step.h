@@ -1,7 +1,9 @@
 // The frame step: one frame of painting, as three stages.
 //
 //   update  every brush's step over the current scene (painter/brush/advance.h),
-//           from random numbers drawn first, four per brush in brush order;
+//           from random numbers drawn first, four per brush in brush order
+//           (each chunk draws its own brushes' numbers, from where they
+//           stand in the frame's sequence: skip_random);
 //   shade   every stroke's vertices and colours into the frame's batch
 //           (painter/render/shade_stage.h);
 //   emit    the batch drawn from vertex arrays (painter/render/stroke_arrays.h)
@@ -25,8 +27,6 @@
 #ifndef PAINTER_FRAME_FRAME_STEP_H
 #define PAINTER_FRAME_FRAME_STEP_H
 
-#include <atomic>
-
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/render/shade_stage.h"
@@ -45,7 +45,6 @@ enum FrameEmission {
 struct FrameState {
     StrokeBatch batch;
     ZeroedArray<UpdateDraws> draws;  // per brush
-    std::atomic<int> drawnBrushes{0};  // the frame's numbers are drawn below this
     int emission = arrayEmission;      // a FrameEmission
 };
 

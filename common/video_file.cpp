@@ -53,6 +53,7 @@ const char videoExtensions[] = ".mp4, .webm or .gif";
 
 static const int ioBufferBytes = 1 << 16;  // the AVIOContext's write buffer
 static const int encoderThreads = 8;       // more add memory (x264 keeps frames a thread) more than speed
+static const int largeEncoderThreads = 4;  // a large picture's: each keeps buffers of its own
 static const int queueSlots = 4;           // RGB pictures waiting for the encoder, at most
 static const size_t queueBytes = 256u << 20;  // ... and in bytes, but never fewer than one
 static const int maxPaletteThreads = 8;    // a GIF's palette frames made at once, at most
@@ -69,7 +70,9 @@ struct EncoderOption {
 };
 
 // One format a row: extension, muxer, encoder, pixels it takes, whether
-// the sides must be even (4:2:0), label, encoder options (null-ended).
+// the sides must be even (4:2:0), label, encoder options (null-ended), and
+// the options of a large picture (largeVideoPixels and more), which keep
+// fewer frames in the encoder.
 struct FormatEntry {
     VideoFormat format;
     const char* extension;
@@ -78,18 +81,27 @@ struct FormatEntry {
     AVPixelFormat pixels;
     bool evenSides;
     const char* label;
-    EncoderOption options[6];
+    EncoderOption options[7];
+    EncoderOption largeOptions[7];
 };
 
 // CRF 18 keeps H.264 near 40 dB on a painting, VP9 at CRF 24 as well.
 // Preset fast and cpu-used 5 keep the encode near the painting's own speed.
+// A large picture's encoder looks no frame ahead and keeps no B-frames
+// (H.264: its threads share one frame's slices), so that it holds a few
+// frames, not a few dozen: 8 to 13 GB at 8192 x 8192 otherwise.
 static const FormatEntry formats[] = {
     {mp4Video, ".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, true, "H.264",
-     {{"preset", "fast"}, {"crf", "18"}, {nullptr, nullptr}}},
+     {{"preset", "fast"}, {"crf", "18"}, {nullptr, nullptr}},
+     {{"preset", "fast"}, {"crf", "18"}, {"rc-lookahead", "0"}, {"bf", "0"},
+      {"x264-params", "sliced-threads=1"}, {nullptr, nullptr}}},
     {webmVideo, ".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, true, "VP9",
      {{"crf", "24"}, {"b", "0"}, {"deadline", "good"}, {"cpu-used", "5"}, {"row-mt", "1"},
-      {nullptr, nullptr}}},
-    {gifVideo, ".gif", "gif", "gif", AV_PIX_FMT_PAL8, false, "GIF", {{nullptr, nullptr}}},
+      {nullptr, nullptr}},
+     {{"crf", "24"}, {"b", "0"}, {"deadline", "good"}, {"cpu-used", "5"}, {"row-mt", "1"},
+      {"lag-in-frames", "0"}, {nullptr, nullptr}}},
+    {gifVideo, ".gif", "gif", "gif", AV_PIX_FMT_PAL8, false, "GIF", {{nullptr, nullptr}},
+     {{nullptr, nullptr}}},
 };
 
 // A palette made for each frame, applied with the default error diffusion.
@@ -318,6 +330,12 @@ static bool open_muxer(VideoWriter* w, FileError* error)
     return true;
 }
 
+// Whether the pictures are large enough for the large picture's settings.
+static bool large_video(const VideoWriter* w)
+{
+    return static_cast<long long>(w->width) * w->height >= largeVideoPixels;
+}
+
 // The encoder's options from the table; an option the encoder does not
 // know is an error, not silently dropped.
 static bool open_encoder(VideoWriter* w, const AVCodec* codec, FileError* error)
@@ -326,7 +344,8 @@ static bool open_encoder(VideoWriter* w, const AVCodec* codec, FileError* error)
     snprintf(step, sizeof step, "cannot open the %s encoder (%s)", w->format->label,
              w->format->encoder);
     AVDictionary* options = nullptr;
-    for (const EncoderOption* o = w->format->options; o->name != nullptr; o++) {
+    const EncoderOption* table = large_video(w) ? w->format->largeOptions : w->format->options;
+    for (const EncoderOption* o = table; o->name != nullptr; o++) {
         const int code = av_dict_set(&options, o->name, o->value, 0);
         if (code < 0) {
             av_dict_free(&options);
@@ -362,7 +381,7 @@ static bool make_encoder(VideoWriter* w, int fps, FileError* error)
     c->time_base = AVRational{1, fps};
     c->framerate = AVRational{fps, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
-    c->thread_count = encoderThreads;
+    c->thread_count = large_video(w) ? largeEncoderThreads : encoderThreads;
     if (w->format->pixels == AV_PIX_FMT_YUV420P) {
         c->colorspace = AVCOL_SPC_BT709;
         c->color_primaries = AVCOL_PRI_BT709;
@@ -737,7 +756,7 @@ static void plan_pipeline(const VideoWriter* w, size_t* slots, size_t* converter
         // A slot for every graph's picture, and one the caller fills meanwhile.
         *slots = *converters + 1;
     }
-    if (w->inCallingThread) {
+    if (w->inCallingThread || large_video(w)) {
         *slots = 1;
         *converters = 1;
     }
@@ -842,6 +861,11 @@ VideoWriter* open_video(const char* path, int width, int height, int fps, FileEr
     }
     if (width < 1 || height < 1 || fps < 1) {
         file_error(error, "no video of %dx%d pictures at %d frames a second", width, height, fps);
+        return nullptr;
+    }
+    if (static_cast<long long>(width) * height > maxVideoPixels) {
+        file_error(error, "a video's pictures are at most %lld pixels (8192x8192), these are %dx%d",
+                   maxVideoPixels, width, height);
         return nullptr;
     }
     av_log_set_level(AV_LOG_QUIET);

@@ -58,6 +58,13 @@ extern const char videoExtensions[];
 const int defaultVideoFps = 30;
 const int maxVideoFps = 120;  // a renderer's --fps beyond this is refused
 const int maxGifFps = 50;     // a GIF's delays are hundredths; players slow down below 2
+// Pictures of this many pixels and more (beyond 4K UHD, 3840 x 2160) are
+// encoded to keep the encoders' memory bounded: H.264 and VP9 look no
+// frame ahead, H.264 keeps no B-frames and its threads share each frame's
+// slices; every format queues one picture, and a GIF's palettes are made
+// one at a time. A video's pictures are at most maxVideoPixels.
+const long long largeVideoPixels = 3840LL * 2160 + 1;
+const long long maxVideoPixels = 8192LL * 8192;
 
 // A renderer's video options as its command line gave them.
 struct VideoOptionText {
@@ -92,7 +99,9 @@ struct VideoWriter;
 
 // Starts a video of width x height pictures (each side at least 1) at fps
 // frames a second (at least 1) at path, whose extension chooses the format
-// (else "not a video file name: <videoExtensions>"). inCallingThread: no
+// (else "not a video file name: <videoExtensions>"), of at most
+// maxVideoPixels pixels ("a video's pictures are at most 67108864 pixels
+// (8192x8192), these are 16384x16384"). inCallingThread: no
 // threads, every step of a picture in its add_video_frame (one palette
 // graph for a GIF), as the writer always worked before it had threads.
 VideoWriter* open_video(const char* path, int width, int height, int fps, FileError* error,

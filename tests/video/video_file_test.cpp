@@ -202,6 +202,10 @@ TEST_F(VideoFileTest, BadCallsFailWithTheirReasonAndLeaveNothing)
         {"clip.gif", 8, -1, 30, "no video of 8x-1 pictures at 30 frames a second"},
         {"clip.webm", 8, 8, 0, "no video of 8x8 pictures at 0 frames a second"},
         {"no/such/dir/clip.mp4", 8, 8, 30, "No such file or directory"},
+        {"clip.webm", 16384, 16384, 30,
+         "a video's pictures are at most 67108864 pixels (8192x8192), these are 16384x16384"},
+        {"clip.gif", 8193, 8192, 30,
+         "a video's pictures are at most 67108864 pixels (8192x8192), these are 8193x8192"},
     };
     for (const BadOpen& b : opens) {
         SCOPED_TRACE(b.file);
@@ -349,6 +353,39 @@ TEST_F(VideoFileTest, ThreadsWriteWhatTheCallingThreadWrites)
         ASSERT_EQ(a.frames.size(), b.frames.size());
         for (size_t k = 0; k < a.frames.size(); k++) {
             EXPECT_TRUE(same_picture(a.frames[k], b.frames[k])) << "frame " << k;
+        }
+    }
+}
+
+// Past 4K UHD the encoders keep fewer frames (no look-ahead, no B-frames),
+// and every format still writes what decodes to its pictures.
+TEST_F(VideoFileTest, LargePicturesAreWrittenWithFewerFramesKept)
+{
+    const int width = 3841;
+    const int height = 2160;
+    std::vector<Picture> pictures;
+    for (int k = 0; k < 3; k++) {
+        pictures.push_back(test_picture(width, height, k));
+    }
+    struct Case {
+        const char* file;
+        double minPsnr;
+    };
+    const Case cases[] = {{"l.mp4", 35.0}, {"l.webm", 32.0}, {"l.gif", 30.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = path(c.file);
+        ASSERT_EQ(write_pictures(file, pictures, false), "finished");
+        const DecodedVideo video = decode_video(file);
+        ASSERT_TRUE(video.ok) << video.failure;
+        ASSERT_EQ(video.frames.size(), pictures.size());
+        for (size_t k = 0; k < pictures.size(); k++) {
+            const Picture expected = padded(pictures[k], video.width, video.height);
+            EXPECT_GE(psnr(video.frames[k], expected), c.minPsnr) << "frame " << k;
+        }
+        // Without B-frames every packet is decoded in the order it is shown.
+        for (const Packet& p : read_packets(file)) {
+            EXPECT_EQ(p.pts, p.dts);
         }
     }
 }

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "painter/render/stroke_arrays.h"
+#include "painter/shading/stroke_arrays.h"
 #include "painter/session/session.h"
 #include "tests/support/case_name.h"
 #include "tests/support/sessions.h"

@@ -58,8 +58,9 @@ static const int queueSlots = 4;           // RGB pictures waiting for the encod
 static const size_t queueBytes = 256u << 20;  // ... and in bytes, but never fewer than one
 static const int maxPaletteThreads = 8;    // a GIF's palette frames made at once, at most
 static const int scalerThreads = 2;        // 4:2:0 conversions at once: each a few ms
-// Each palette graph's working memory, measured: about 60 bytes a pixel
-// (its RGB frame, the filters' own frames, the colour histogram).
+// Each palette graph's working memory, with room to spare: measured, 30 to
+// 50 bytes a pixel (its RGB frame, the filters' own frames, the colour
+// histogram).
 static const size_t paletteBytesPerPixel = 60;
 static const size_t paletteBytes = 1024u << 20;  // the graphs' memory in all, but never fewer than one
 

@@ -13,7 +13,7 @@
 // A Painting is everything one painting's brushes are: the records, the
 // shared slot, the parameters, the random source they draw from and the
 // ribbon corners of the latest update. Its arrays are sized for its brush
-// count by size_painting, about 3.2 kB a brush (13 MB for 4000, 212 MB for
+// count by size_painting, about 3.3 kB a brush (13 MB for 4000, 214 MB for
 // 65,536): a new one has every ring slot zero, slot 0 current, the default
 // parameters (100 brushes) and the random source at 1, as a fresh window
 // process has them, and no scene file. Only the menu commands change the

@@ -55,11 +55,21 @@ SessionPtr begun_session(int brushes, char* message, size_t messageSize, bool* b
     return session;
 }
 
-// Bytes malloc has handed out and not had back, mapped blocks included.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime: the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes malloc has handed out and not had back, mapped blocks included
+// (the sanitizer's allocator's count, where it stands in for malloc).
 size_t allocated_bytes()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 class BrushCountTest : public ::testing::TestWithParam<CountCase> {};

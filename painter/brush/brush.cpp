@@ -85,8 +85,3 @@ bool size_painting(Painting& painting, int count)
     painting.params.brushCount = count;
     return true;
 }
-
-float dot3(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}

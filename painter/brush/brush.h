@@ -16,8 +16,10 @@
 // count by size_painting, about 3.3 kB a brush (13 MB for 4000, 214 MB for
 // 65,536): a new one has every ring slot zero, slot 0 current, the default
 // parameters (100 brushes) and the random source at 1, as a fresh window
-// process has them, and no scene file. Only the menu commands change the
-// parameters.
+// process has them, and no scene file. The parameters change where a
+// painting is told to: by the menu commands (painter/session/commands.h),
+// by the settings by value (painter/session/settings.h) and at a
+// painting's start (begin_session: the brush count, with the arrays).
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 
@@ -130,7 +132,6 @@ float normalize3(Vec3& v);
 bool normalize3_silent(Vec3& v, float& length);
 // The line normalize3 prints for a measured length.
 void report_short_length(float length);
-float dot3(const Vec3& a, const Vec3& b);
 
 // Gives every brush in use a fresh orientation ((0, 0, 1) when random is
 // false), tint, first position and first width, and sets currentSlot to 0.

@@ -33,14 +33,20 @@ struct FrameWork {
     int chunkCount;
 };
 
+// The first brush of chunk, or the brush count for the chunk after the
+// last: chunk c covers chunk_first(c) up to chunk_first(c + 1), that one
+// not included.
+static int chunk_first(const FrameWork& work, int chunk)
+{
+    const int first = chunk * work.chunkSize;
+    return first < work.brushCount ? first : work.brushCount;
+}
+
 static void frame_chunk(void* context, int chunk, int lane)
 {
     const FrameWork& work = *static_cast<const FrameWork*>(context);
-    const int first = chunk * work.chunkSize;
-    int last = first + work.chunkSize;
-    if (last > work.brushCount) {
-        last = work.brushCount;
-    }
+    const int first = chunk_first(work, chunk);
+    const int last = chunk_first(work, chunk + 1);
     if (work.update) {
         // The chunk's numbers, from where brush first's are in the frame's
         // sequence: no chunk waits for another's draws.
@@ -192,11 +198,8 @@ static void array_frame(Painting& painting, FrameState& frame, const ViewParams&
                 end++;
             }
         }
-        const int first = chunk * work.chunkSize;
-        int last = end * work.chunkSize;
-        if (last > work.brushCount) {
-            last = work.brushCount;
-        }
+        const int first = chunk_first(work, chunk);
+        const int last = chunk_first(work, end);
         print_stroke_notes(frame.batch, first, last);
         emit_batch_strokes(frame.batch, work.stroke.style, first, last);
         chunk = end;

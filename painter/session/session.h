@@ -81,10 +81,10 @@ struct SessionRecord {
     Recipe canvasRecipe;  // canvas_recipe's copy, made while painting
 };
 
-// About 9 MB, most of it room for recipe events: made by create_session,
-// ended by destroy_session. Its storage comes zeroed, and what a painting
-// does not use is never touched; the arrays of its brushes are sized for
-// them by begin_session.
+// About 2.4 MB, most of it room for the record's recipe events: made by
+// create_session, ended by destroy_session. Its storage comes zeroed, and
+// what a painting does not use is never touched; the arrays of its brushes
+// are sized for them by begin_session.
 struct Session {
     Painting painting;
     FrameState frame;

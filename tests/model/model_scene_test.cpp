@@ -60,7 +60,7 @@ TEST_F(ModelScene, EveryBrushReachesTheBunnyFromAnywhereInTheCage)
     std::unique_ptr<Painting> painting = std::make_unique<Painting>();
     const int brushes = 2000;
     const int frames = 300;
-    painting->params.brushCount = brushes;
+    ASSERT_TRUE(size_painting(*painting, brushes));
     seed_brushes(*painting, true);
     const SceneSampler sampler = {nullptr, &scene, 0};
     static UpdateDraws draws[maxBrushes];

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/image_file.h"
+#include "common/pdf_file.h"
 #include "common/text_escape.h"
 #include "common/video_output.h"
 #include "headless/gl_context.h"
@@ -19,6 +20,8 @@
 #include "painter/frame/frame_step.h"  // set_frame_threads
 #include "painter/render/framing.h"
 #include "painter/render/view.h"
+#include "painter/renderer/compose.h"
+#include "painter/renderer/print_render.h"
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
@@ -204,10 +207,18 @@ static void frame_done(long frames, void* context)
     }
 }
 
+// The canvas of a multisampled drawable: its samples resolved first.
+static void snapshot_resolved(Canvas& canvas)
+{
+    resolve_multisampling();
+    snapshot_canvas(canvas);
+}
+
 // A session at the run's size begun at header (its size the run's), the
 // recipe replayed and paused at its end; false after a line on standard
-// error. The session stays for the caller.
-static bool paint_run(RecipeHeader header, FrameObserver& observer)
+// error. The session stays for the caller. A tile's run paints its part of
+// the render into a canvas of the tile's size.
+static bool paint_run(RecipeHeader header, FrameObserver& observer, const TileRun* tile = nullptr)
 {
     destroy_session(session);
     session = create_session();
@@ -215,16 +226,24 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
         fprintf(stderr, "%s: not enough memory for a painting\n", program);
         return false;
     }
-    session->view.canvasWidth = options.width;
-    session->view.canvasHeight = options.height;
+    ViewParams& view = session->view;
+    view.canvasWidth = tile != nullptr ? tile->rect.width : options.width;
+    view.canvasHeight = tile != nullptr ? tile->rect.height : options.height;
+    if (tile != nullptr && (tile->rect.width != tile->renderWidth || tile->rect.height != tile->renderHeight)) {
+        view.pictureWidth = tile->renderWidth;
+        view.pictureHeight = tile->renderHeight;
+        view.tileX = tile->rect.x;
+        view.tileY = tile->rect.y;
+    }
     session->canvas.rowOrder = topRowFirst;
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
+    session->hooks.snapshot_canvas = framebuffer_samples() > 1 ? snapshot_resolved : nullptr;
     header.width = options.width;
     header.height = options.height;
     if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
+        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, view.canvasWidth,
+                view.canvasHeight);
         return false;
     }
     char message[maxSceneMessage];
@@ -240,30 +259,6 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     // picture is then its last frame, as when the window replays it.
     session_pause(*session);
     return true;
-}
-
-// The picture painted on black (k) and on white (w), the same strokes over
-// either: where a stroke covers a pixel with alpha a, k = a c and w = a c +
-// (1 - a) 255. So a is 255 minus their difference (the channels' mean),
-// and the colour k / a. Laid over any background the RGBA picture is what
-// painting over that background gives, but for the rounding of the
-// blending.
-static void compose_transparent(const unsigned char* k, const unsigned char* w,
-                                unsigned char* rgba, size_t pixels)
-{
-    for (size_t i = 0; i < pixels; i++) {
-        int difference = 0;
-        for (int c = 0; c < 3; c++) {
-            difference += w[3 * i + c] - k[3 * i + c];
-        }
-        const int alpha = 255 - (difference + 1) / 3;
-        const int a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-        for (int c = 0; c < 3; c++) {
-            const int colour = a == 0 ? 0 : (k[3 * i + c] * 255 + a / 2) / a;
-            rgba[4 * i + c] = static_cast<unsigned char>(colour > 255 ? 255 : colour);
-        }
-        rgba[4 * i + 3] = static_cast<unsigned char>(a);
-    }
 }
 
 // --transparent: the recipe painted twice, on black and on white, and the
@@ -301,6 +296,94 @@ static int render_transparent(FrameObserver& observer)
     destroy_session(session);
     close_gl_context();
     return ok ? 0 : 1;
+}
+
+// What the print path's tiles are painted with.
+struct PrintRun {
+    FrameObserver* observer;
+    GlContextError error;
+    int framebufferWidth;   // of the framebuffer made last, 0 for none
+    int framebufferHeight;
+    PictureNotes notes;     // the PNG's, filled by the first run
+};
+
+// The run's part of the picture painted on its ground: the framebuffer
+// made at the tile's size when it changes; its canvas, or null after a
+// line on standard error.
+static const unsigned char* paint_tile(const TileRun& run, void* context)
+{
+    PrintRun& print = *static_cast<PrintRun*>(context);
+    const TileRect& rect = run.rect;
+    if (rect.width != print.framebufferWidth || rect.height != print.framebufferHeight) {
+        if (!create_framebuffer(rect.width, rect.height, &print.error) ||
+            !use_multisampling(run.multisamples, &print.error)) {
+            fprintf(stderr, "%s: %s\n", program, print.error.message);
+            return nullptr;
+        }
+        print.framebufferWidth = rect.width;
+        print.framebufferHeight = rect.height;
+    }
+    RecipeHeader header = recipe.header;
+    if (run.ground != paintingGround) {
+        const unsigned char grounds[2][3] = {{0, 0, 0}, {255, 255, 255}};
+        header.backgroundGiven = true;
+        memcpy(header.background, grounds[run.ground == blackGround ? 0 : 1], sizeof header.background);
+    }
+    FrameObserver& observer = *print.observer;
+    observer.framesBefore = run.index * recipe_frames(recipe);
+    if (!paint_run(header, observer, &run)) {
+        return nullptr;
+    }
+    if (run.index == 0 && print.notes.textKey == nullptr && options.destination.format == pngPicture) {
+        const Recipe& record = options.transparent ? recipe : session_recipe(*session);
+        if (format_recipe(record, recipeText, sizeof recipeText) > 0) {
+            print.notes.textKey = recipeTextKey;
+            print.notes.text = recipeText;
+        }
+    }
+    return session->canvas.pixels;
+}
+
+// The picture in tiles, supersampled, on a page or as a PDF.
+static int render_print(const TilePlan& plan, FrameObserver& observer)
+{
+    const bool paper = options.print.paperGiven;
+    PrintJob job;
+    job.plan = plan;
+    job.transparent = options.transparent;
+    job.format = options.destination.format;
+    job.path = options.destination.toStandardOutput ? "standard output" : options.output;
+    job.stream = options.destination.toStandardOutput ? pictureStream : nullptr;
+    job.page = paper ? options.print.page : picture_page(options.width, options.height, options.print.dpi);
+    for (int c = 0; c < 3; c++) {
+        job.background[c] = recipe.header.backgroundGiven ? recipe.header.background[c]
+                                                          : colour_to_byte(defaultViewParams.background[c]);
+    }
+    job.creator = program;
+    PrintRun run = {&observer, {""}, 0, 0, {nullptr, nullptr, 0.0}};
+    if (paper || options.print.dpiGiven) {
+        run.notes.dotsPerInch = job.page.dpi;
+    }
+    job.notes = &run.notes;
+    FileError error;
+    PrintOutcome outcome = print_picture(job, paint_tile, &run, &error);
+    if (outcome == writeFailed) {
+        char name[maxPathLength * 4];
+        escape_control_chars(job.path, name, sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, error.reason);
+    }
+    if (pictureStream != nullptr) {
+        errno = 0;
+        if (fclose(pictureStream) != 0 && outcome == printed) {
+            perror("painter-render: standard output");
+            return 1;
+        }
+        pictureStream = nullptr;
+    }
+    end_progress(observer.progress, observer.framesDone);
+    destroy_session(session);
+    close_gl_context();
+    return outcome == printed ? 0 : 1;
 }
 
 static int usage_error(const char* message)
@@ -359,15 +442,31 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s: %s\n", program, contextError.message);
         return 1;
     }
-    const int limit = max_framebuffer_size();
-    if (options.width > limit || options.height > limit) {
-        snprintf(message, sizeof message,
-                 "--size: %dx%d is beyond this driver's largest picture, %dx%d", options.width,
-                 options.height, limit, limit);
+    TilePlan plan;
+    if (!plan_tiles(options.width, options.height, options.print.samples, options.print.tile,
+                    max_framebuffer_size(), max_samples(), &plan, message, sizeof message)) {
         close_gl_context();
         return usage_error(message);
     }
-    if (!create_framebuffer(options.width, options.height, &contextError)) {
+    const bool printPath = plan_is_tiled(plan) || options.print.paperGiven ||
+                           options.destination.format == pdfPicture ||
+                           (options.print.dpiGiven && options.destination.format == pngPicture);
+    if (printPath && (options.every > 0 || options.video[0] != '\0')) {
+        snprintf(message, sizeof message,
+                 "%s: cannot be combined with a picture painted in %d tiles of %dx%d",
+                 options.every > 0 ? "--every" : "--video", plan.columns * plan.rows,
+                 plan.tileWidth, plan.tileHeight);
+        close_gl_context();
+        return usage_error(message);
+    }
+    if (options.destination.format == pdfPicture && (options.width > maxPdfSide || options.height > maxPdfSide)) {
+        snprintf(message, sizeof message, "--output: a PDF's picture is at most %d x %d pixels, not %dx%d",
+                 maxPdfSide, maxPdfSide, options.width, options.height);
+        close_gl_context();
+        return usage_error(message);
+    }
+    if (!printPath && (!create_framebuffer(options.width, options.height, &contextError) ||
+                       !use_multisampling(plan.multisamples, &contextError))) {
         fprintf(stderr, "%s: %s\n", program, contextError.message);
         close_gl_context();
         return 1;
@@ -394,7 +493,11 @@ int main(int argc, char** argv)
     }
     FrameObserver observer = {};
     const int runs = options.transparent ? 2 : 1;
-    begin_progress(observer.progress, runs * recipe_frames(recipe), options.quiet);
+    const long tiles = printPath ? static_cast<long>(plan.columns) * plan.rows : 1;
+    begin_progress(observer.progress, tiles * runs * recipe_frames(recipe), options.quiet);
+    if (printPath) {
+        return render_print(plan, observer);
+    }
     if (options.transparent) {
         return render_transparent(observer);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/text_escape.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/workers.h"
+#include "painter/renderer/tile_plan.h"
 #include "painter/scenes/scenes.h"
 #include "painter/render/view.h"
 #include "painter/session/commands.h"
@@ -26,7 +28,7 @@
 #endif
 
 static const int defaultSize = 800;
-static const int maxSizeText = 100000;  // sizes beyond this are refused outright
+static const int maxSizeText = maxPictureSide;  // a side beyond this is refused
 
 static const char description[] =
     "painter-render: paints a scene with the painter's brushes, with no window and no X "
@@ -265,6 +267,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     bool quiet = false;
     bool version = false;
 
+    PrintOptionText printText;
     CLI::App app{description, "painter-render"};
     app.add_option("--scene", scene,
                    "Scene by menu label or by its number, which is the menu's value, not its "
@@ -339,7 +342,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
     app.add_option("-o,--output", output,
-                   "Output file, .png or .ppm (default: SCENE-STYLE.png); - for standard output")
+                   "Output file, .png, .ppm or .pdf (default: SCENE-STYLE.png); - for standard output")
         ->type_name("FILE");
     app.add_option("--format", format,
                    "Format for standard output or a device or FIFO (default png); a file's "
@@ -380,6 +383,7 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
                    "Write a scene (label or number) as a scene file on standard output and stop; "
                    "no picture is painted")
         ->type_name("LABEL|N");
+    declare_print_options(app, printText);
 
     app.allow_extras();
     try {
@@ -570,15 +574,32 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
             return renderUsageError;
         }
     }
-    if (!choose_picture_output("--output", options.output,
-                               app.count("--format") > 0 ? format.c_str() : nullptr, 2,
-                               &options.destination, message, messageSize) ||
+    static const PictureFormat formats[] = {pngPicture, ppmPicture, pdfPicture};
+    if (!choose_picture_output_of("--output", options.output,
+                                  app.count("--format") > 0 ? format.c_str() : nullptr, formats, 3,
+                                  &options.destination, message, messageSize) ||
         !check_output_use(options, message, messageSize)) {
         return renderUsageError;
     }
+    std::set<std::string> given;
+    for (int i = 0; i < printOptionCount; i++) {
+        if (app.count(printOptionNames[i]) > 0) {
+            given.insert(printOptionNames[i]);
+        }
+    }
+    for (const char* name : {"--size", "--video", "--every"}) {
+        if (app.count(name) > 0) {
+            given.insert(name);
+        }
+    }
+    if (!check_print_options(printText, given, options.destination.format, options.print,
+                             options.width, options.height, message, messageSize)) {
+        return renderUsageError;
+    }
+    options.sizeGiven = options.sizeGiven || options.print.paperGiven;
     options.transparent = transparent;
-    if (transparent && options.destination.format != pngPicture) {
-        put(message, messageSize, "--transparent: needs PNG output, not PPM");
+    if (transparent && options.destination.format == ppmPicture) {
+        put(message, messageSize, "--transparent: needs PNG or PDF output, not PPM");
         return renderUsageError;
     }
     if (transparent && (options.every > 0 || options.video[0] != '\0')) {

@@ -21,6 +21,7 @@
 #include "painter/render/framing.h"
 #include "painter/render/view.h"
 #include "painter/renderer/compose.h"
+#include "painter/plot/plot.h"
 #include "painter/renderer/print_render.h"
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
@@ -38,6 +39,8 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
+static Plot* plot = nullptr;                // --plot's, collected in the run that paints it
+static bool plotting = false;               // the run being painted collects it
 
 static void add_event(const RecipeEvent& event)
 {
@@ -176,6 +179,57 @@ static bool write_picture(const char* path, const RgbImage& image)
     return ok;
 }
 
+// The picture's place on the plot's paper: the page of --paper, or the
+// picture alone at --dpi.
+static PlotArea plot_area_of(const PageLayout& page)
+{
+    const double mm = mmPerInch / page.dpi;
+    return PlotArea{page.pageWidth * mm, page.pageHeight * mm, page.pictureX * mm,
+                    page.pictureY * mm, page.pictureWidth * mm, page.pictureHeight * mm};
+}
+
+static PageLayout page_of_run()
+{
+    return options.print.paperGiven ? options.print.page
+                                    : picture_page(options.width, options.height, options.print.dpi);
+}
+
+// The plot for --plot, made before painting; false after a line on
+// standard error.
+static bool begin_plot()
+{
+    if (options.print.plot[0] == '\0') {
+        return true;
+    }
+    const PlotSettings settings = {options.print.pens, options.print.minLengthMm};
+    plot = new_plot(plot_area_of(page_of_run()), settings);
+    if (plot == nullptr) {
+        fprintf(stderr, "%s: not enough memory for a plot\n", program);
+        return false;
+    }
+    plotting = true;
+    return true;
+}
+
+// Writes the plot; false after a line on standard error.
+static bool write_plot()
+{
+    if (plot == nullptr) {
+        return true;
+    }
+    FileError error;
+    PlotSummary summary;
+    const bool written = save_plot(*plot, options.print.plot, &summary, &error);
+    if (!written) {
+        char name[maxPathLength * 4];
+        escape_control_chars(options.print.plot, name, sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, error.reason);
+    }
+    free_plot(plot);
+    plot = nullptr;
+    return written;
+}
+
 struct FrameObserver {
     Progress progress;
     long framesBefore;  // of the runs painted before this one (--transparent paints two)
@@ -204,6 +258,31 @@ static void frame_done(long frames, void* context)
     }
     if (videoFrame && !observer->failed) {
         observer->failed = !add_video_output_frame(&video, image);
+    }
+}
+
+// The replay, frame by frame, each frame's steps into the plot; "Clean"
+// or a new background (which cleans) drops what it holds.
+static void replay_into_plot(FrameObserver& observer)
+{
+    ReplayPosition position = replayStart;
+    int looked = 0;  // events before this one are looked at
+    long frames = 0;
+    while (replay_next(*session, recipe, position)) {
+        for (; looked < position.event; looked++) {
+            const RecipeEvent& e = recipe.events[looked];
+            if ((e.kind == menuEvent && e.a == cleanCommand) || e.kind == backgroundEvent) {
+                plot_clean(*plot);
+            }
+        }
+        plot_frame(*plot, session->painting, session->view);
+        frame_done(++frames, &observer);
+    }
+    for (; looked < recipe.eventCount; looked++) {
+        const RecipeEvent& e = recipe.events[looked];
+        if ((e.kind == menuEvent && e.a == cleanCommand) || e.kind == backgroundEvent) {
+            plot_clean(*plot);
+        }
     }
 }
 
@@ -254,7 +333,11 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer, const TileRu
     set_clip_origin(upperLeftOrigin);
     init_gl_state(session->view);
     set_canvas_viewport(session->view);
-    replay_events(*session, recipe, frame_done, &observer);
+    if (plotting) {
+        replay_into_plot(observer);
+    } else {
+        replay_events(*session, recipe, frame_done, &observer);
+    }
     // A recipe may end while painting (a time-lapse picture's does): the
     // picture is then its last frame, as when the window replays it.
     session_pause(*session);
@@ -277,6 +360,7 @@ static int render_transparent(FrameObserver& observer)
         RecipeHeader header = recipe.header;
         header.backgroundGiven = true;
         memcpy(header.background, grounds[run], sizeof header.background);
+        plotting = plot != nullptr && run == 0;
         ok = paint_run(header, observer);
         if (ok && run == 0) {
             memcpy(onBlack, session->canvas.pixels, pixels * 3);
@@ -289,7 +373,7 @@ static int render_transparent(FrameObserver& observer)
         fflush(stdout);
         RgbImage image = {rgba, options.width, options.height, topRowFirst};
         image.channels = 4;
-        ok = write_picture(options.output, image);
+        ok = write_picture(options.output, image) && write_plot();
     }
     free(rgba);
     free(onBlack);
@@ -331,6 +415,7 @@ static const unsigned char* paint_tile(const TileRun& run, void* context)
     }
     FrameObserver& observer = *print.observer;
     observer.framesBefore = run.index * recipe_frames(recipe);
+    plotting = plot != nullptr && run.index == 0;
     if (!paint_run(header, observer, &run)) {
         return nullptr;
     }
@@ -383,7 +468,7 @@ static int render_print(const TilePlan& plan, FrameObserver& observer)
     end_progress(observer.progress, observer.framesDone);
     destroy_session(session);
     close_gl_context();
-    return outcome == printed ? 0 : 1;
+    return outcome == printed && write_plot() ? 0 : 1;
 }
 
 static int usage_error(const char* message)
@@ -491,6 +576,9 @@ int main(int argc, char** argv)
                             options.fps, options.videoEvery, recipe_frames(recipe))) {
         return 1;
     }
+    if (!begin_plot()) {
+        return 1;
+    }
     FrameObserver observer = {};
     const int runs = options.transparent ? 2 : 1;
     const long tiles = printPath ? static_cast<long>(plan.columns) * plan.rows : 1;
@@ -513,8 +601,8 @@ int main(int argc, char** argv)
     end_progress(observer.progress, session->paintedFrames);
     fflush(stdout);
 
-    const bool written =
-        !observer.failed && write_picture(options.output, canvas_image(session->canvas));
+    const bool written = !observer.failed &&
+                         write_picture(options.output, canvas_image(session->canvas)) && write_plot();
     free(timeLapse);
     destroy_session(session);
     close_gl_context();

@@ -11,14 +11,14 @@
 // common/picture_rows.h takes them, into an image held in memory (4 bytes
 // a pixel, cairo's own layout) until finish_pdf writes the file: a picture
 // has at most maxPdfSide pixels a side. The file is written atomically
-// through the one atomic writer (common/image_file.h) to a regular file
+// through the one atomic writer (common/atomic_file.h) to a regular file
 // (a device or a FIFO is refused: "a PDF is written only to a file");
 // abandon_pdf, or any failure, removes the temporary file and keeps what
 // was at the path. A PdfFile that failed or finished takes no more rows.
 #ifndef COMMON_PDF_FILE_H
 #define COMMON_PDF_FILE_H
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 
 const int maxPdfSide = 16384;  // pixels a side of a PDF's picture, held in memory while written
 

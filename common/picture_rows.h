@@ -23,7 +23,7 @@
 
 #include <cstdio>
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 
 enum RowFormat {
     pngRows,

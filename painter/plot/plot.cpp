@@ -15,8 +15,8 @@
 #include <new>
 
 #include "painter/brush/advance.h"  // painting_scene
-#include "painter/render/framing.h"  // the reach of the surface
-#include "painter/render/stroke.h"   // shade_corner_silent
+#include "painter/shading/framing.h"  // the reach of the surface
+#include "painter/shading/stroke.h"   // shade_corner_silent
 #include "painter/scenes/scenes.h"   // houseSceneId
 
 static const double minStep = 0.002;     // scene units, the march's smallest step

@@ -45,9 +45,9 @@
 #ifndef PAINTER_PLOT_PLOT_H
 #define PAINTER_PLOT_PLOT_H
 
-#include "common/image_file.h"
+#include "common/atomic_file.h"
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 
 const int maxPlotPens = 16;
 const double plotToleranceMm = 0.05;  // simplification, below a tenth of a millimetre

@@ -15,11 +15,12 @@
 #include "common/pdf_file.h"
 #include "common/text_escape.h"
 #include "common/video_output.h"
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
-#include "painter/render/framing.h"
-#include "painter/render/view.h"
+#include "painter/scenes/scene_field.h"
+#include "painter/shading/framing.h"
+#include "painter/shading/view.h"
 #include "painter/renderer/compose.h"
 #include "painter/plot/plot.h"
 #include "painter/renderer/print_render.h"
@@ -27,6 +28,7 @@
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 

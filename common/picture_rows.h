@@ -3,7 +3,7 @@
 // through libspng's progressive encoder, or binary PPM.
 //
 // begin_picture_rows opens the destination: a path, written atomically
-// through the one atomic writer (common/image_file.h: a temporary file
+// through the one atomic writer (common/atomic_file.h: a temporary file
 // beside it, renamed over it by finish_picture_rows, removed by
 // abandon_picture_rows or on SIGTERM, SIGINT and SIGHUP; a device or a
 // FIFO written in place), or an open stream (standard output), which stays

@@ -38,7 +38,7 @@
 //             pen's colour at the painting's mean stroke width on paper,
 //             round caps and joins; a <desc> with the figures of
 //             PlotSummary. Coordinates to a hundredth of a millimetre.
-//             Written atomically (common/image_file.h).
+//             Written atomically (common/atomic_file.h).
 //
 // A Plot is one value (about the size of its points, 16 bytes each, and
 // the depth grid); nothing here draws with OpenGL.

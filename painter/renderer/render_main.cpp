@@ -539,10 +539,17 @@ int main(int argc, char** argv)
                            options.destination.format == pdfPicture ||
                            (options.print.dpiGiven && options.destination.format == pngPicture);
     if (printPath && (options.every > 0 || options.video[0] != '\0')) {
-        snprintf(message, sizeof message,
-                 "%s: cannot be combined with a picture painted in %d tiles of %dx%d",
-                 options.every > 0 ? "--every" : "--video", plan.columns * plan.rows,
-                 plan.tileWidth, plan.tileHeight);
+        const char* filmed = options.every > 0 ? "--every" : "--video";
+        if (plan.superX * plan.superY > 1) {
+            snprintf(message, sizeof message,
+                     "%s: cannot be combined with --samples %d, beyond this driver's %d: the "
+                     "picture is painted larger and reduced",
+                     filmed, plan.samples, plan.multisamples);
+        } else {
+            snprintf(message, sizeof message,
+                     "%s: cannot be combined with a picture painted in %d tiles of %dx%d", filmed,
+                     plan.columns * plan.rows, plan.tileWidth, plan.tileHeight);
+        }
         close_gl_context();
         return usage_error(message);
     }

@@ -16,7 +16,6 @@
 
 #include "painter/brush/advance.h"  // painting_scene
 #include "painter/shading/framing.h"  // the reach of the surface
-#include "painter/shading/stroke.h"   // shade_corner_silent
 #include "painter/scenes/scenes.h"   // houseSceneId
 
 static const double minStep = 0.002;     // scene units, the march's smallest step
@@ -249,6 +248,29 @@ static void close_path(Plot& plot, int brush)
     open.clear();
 }
 
+// Each point in the region takes the colour of the pixel under it.
+static void take_colours(std::vector<PlotPoint>& points, const PlotArea& area, const PictureRegion& region)
+{
+    for (PlotPoint& p : points) {
+        const double u = (p.x - area.pictureXMm) / area.pictureWidthMm * region.renderWidth;
+        const double v = (p.y - area.pictureYMm) / area.pictureHeightMm * region.renderHeight;
+        const int x = static_cast<int>(std::floor(u)) - region.x;
+        const int y = static_cast<int>(std::floor(v)) - region.y;
+        if (x >= 0 && y >= 0 && x < region.width && y < region.height) {
+            const unsigned char* rgb = region.rgb + (static_cast<size_t>(y) * region.width + x) * 3;
+            p.rgb[0] = rgb[0];
+            p.rgb[1] = rgb[1];
+            p.rgb[2] = rgb[2];
+        }
+    }
+}
+
+void plot_take_colours(Plot& plot, const PictureRegion& region)
+{
+    close_open_paths(plot);
+    take_colours(plot.points, plot.area, region);
+}
+
 void plot_clean(Plot& plot)
 {
     plot.points.clear();
@@ -260,17 +282,11 @@ void plot_clean(Plot& plot)
     plot.widthCount = 0;
 }
 
-static unsigned char channel_byte(float v)
-{
-    const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-    return static_cast<unsigned char>(std::lround(clamped * 255.0f));
-}
-
-// The brush's newest point if it is drawn: on the page, with its colour
-// and stroke width; false when it is off the surface, turned away, hidden
-// or outside the picture.
+// The brush's newest point if it is drawn: on the page, with its stroke
+// width (its colour comes from the picture, plot_take_colours); false when
+// it is off the surface, turned away, hidden or outside the picture.
 static bool drawn_point(Plot& plot, const SceneSampler& scene, const Painting& painting, const Brush& brush,
-                        int slot, int previous, PlotPoint& point, double& width)
+                        int slot, PlotPoint& point, double& width)
 {
     const Vec3& position = brush.position[slot];
     Vec3 g;
@@ -296,33 +312,9 @@ static bool drawn_point(Plot& plot, const SceneSampler& scene, const Painting& p
     point.x = static_cast<float>(a.pictureXMm + (ndcX + 1.0) / 2.0 * a.pictureWidthMm);
     point.y = static_cast<float>(a.pictureYMm + (1.0 - ndcY) / 2.0 * a.pictureHeightMm);
 
-    // A ribbon is lit by its normal, the surface's; of a tube the eye sees
-    // the facets facing it, lit by the direction to the eye across the
-    // stroke.
-    Vec3 lit = n;
-    if (painting.params.style == paint) {
-        const Vec3& from = brush.position[previous];
-        double t[3] = {p[0] - from.x, p[1] - from.y, p[2] - from.z};
-        double v[3] = {c.eye[0] - p[0], c.eye[1] - p[1], c.eye[2] - p[2]};
-        const double tt = t[0] * t[0] + t[1] * t[1] + t[2] * t[2];
-        const double vt = tt > 0.0 ? (v[0] * t[0] + v[1] * t[1] + v[2] * t[2]) / tt : 0.0;
-        double across[3];
-        double length = 0.0;
-        for (int k = 0; k < 3; k++) {
-            across[k] = v[k] - vt * t[k];
-            length += across[k] * across[k];
-        }
-        length = std::sqrt(length);
-        if (length > 0.0) {
-            lit = Vec3{static_cast<float>(across[0] / length), static_cast<float>(across[1] / length),
-                       static_cast<float>(across[2] / length)};
-        }
-    }
-    CornerSums sums;
-    const Rgba shaded = shade_corner_silent(lit, brush.colour, 1.0f, sums);
-    point.rgb[0] = channel_byte(shaded.r);
-    point.rgb[1] = channel_byte(shaded.g);
-    point.rgb[2] = channel_byte(shaded.b);
+    point.rgb[0] = 0;
+    point.rgb[1] = 0;
+    point.rgb[2] = 0;
     // A ribbon is the brush's width across, a tube twice that (its diameter).
     const double across = painting.params.style == paint ? 2.0 * brush.width[slot] : brush.width[slot];
     width = across * c.focal / e[2] / 2.0 * a.pictureWidthMm;
@@ -347,7 +339,7 @@ void plot_frame(Plot& plot, const Painting& painting, const ViewParams& view)
         double width = 0.0;
         point.frame = plot.frames;
         point.brush = static_cast<unsigned short>(b);
-        if (drawn_point(plot, scene, painting, brush, slot, previous, point, width)) {
+        if (drawn_point(plot, scene, painting, brush, slot, point, width)) {
             plot.open[b].push_back(point);
             plot.widthSum += width;
             plot.widthCount++;

@@ -3,8 +3,10 @@
 //
 // After every painting frame plot_frame takes each brush's step: the
 // brush's new position, seen through the view's camera onto the picture's
-// place on the page, with its colour as the painting shades it (the four
-// lights on its base colour and normal). A point is drawn while the brush
+// place on the page. Once painted, the picture gives every point its
+// colour, the pixel's under it (plot_take_colours, for the whole picture or
+// tile by tile), so that the pens are the painting's colours as it shows
+// them. A point is drawn while the brush
 // is on the surface (within the painting's surface tolerance, the
 // surface-only rule), faces the camera (its normal towards the eye), is
 // not hidden behind the surface (a depth test against the surface's depth,
@@ -16,7 +18,7 @@
 // everything collected: the canvas was cleaned.
 //
 // save_plot then chooses the pens and writes the plot:
-//   pens      the painting's shaded colours gathered into N by k-means
+//   pens      the points' colours gathered into N by k-means
 //             (Lloyd's iterations over a histogram of the points' colours,
 //             started from the most common colour and then each time the
 //             colour farthest, weighted by how common it is, from those
@@ -86,6 +88,22 @@ void free_plot(Plot* plot);
 
 // After a painting frame: every brush's step.
 void plot_frame(Plot& plot, const Painting& painting, const ViewParams& view);
+
+// Part of the painted picture, RGB top row first: the region of a render
+// of renderWidth x renderHeight pixels (the picture, or larger when
+// supersampled) from (x, y), width x height pixels.
+struct PictureRegion {
+    const unsigned char* rgb;
+    int x;
+    int y;
+    int width;
+    int height;
+    int renderWidth;
+    int renderHeight;
+};
+
+// The points under the region take its pixels' colours.
+void plot_take_colours(Plot& plot, const PictureRegion& region);
 void plot_clean(Plot& plot);
 
 // Chooses the pens, orders the paths and writes the SVG; false with error

@@ -9,8 +9,8 @@
 #include "painter/plot/plot.h"
 
 // A drawn point on the page, millimetres from its top-left corner, when it
-// was painted (the frame, and the brush within the frame) and its shaded
-// colour.
+// was painted (the frame, and the brush within the frame) and the colour
+// of the picture under it.
 struct PlotPoint {
     float x;
     float y;

@@ -213,6 +213,16 @@ static bool begin_plot()
     return true;
 }
 
+// The plot's points under a painted canvas take their colours from it.
+static void take_plot_colours(const unsigned char* canvas, const TileRect& rect, int renderWidth,
+                              int renderHeight)
+{
+    if (plot != nullptr) {
+        plot_take_colours(*plot, PictureRegion{canvas, rect.x, rect.y, rect.width, rect.height,
+                                               renderWidth, renderHeight});
+    }
+}
+
 // Writes the plot; false after a line on standard error.
 static bool write_plot()
 {
@@ -366,6 +376,8 @@ static int render_transparent(FrameObserver& observer)
         ok = paint_run(header, observer);
         if (ok && run == 0) {
             memcpy(onBlack, session->canvas.pixels, pixels * 3);
+            take_plot_colours(onBlack, TileRect{0, 0, options.width, options.height}, options.width,
+                              options.height);
             observer.framesBefore = observer.framesDone;
         }
     }
@@ -420,6 +432,9 @@ static const unsigned char* paint_tile(const TileRun& run, void* context)
     plotting = plot != nullptr && run.index == 0;
     if (!paint_run(header, observer, &run)) {
         return nullptr;
+    }
+    if (run.ground != whiteGround) {
+        take_plot_colours(session->canvas.pixels, rect, run.renderWidth, run.renderHeight);
     }
     if (run.index == 0 && print.notes.textKey == nullptr && options.destination.format == pngPicture) {
         const Recipe& record = options.transparent ? recipe : session_recipe(*session);
@@ -610,6 +625,8 @@ int main(int argc, char** argv)
     end_progress(observer.progress, session->paintedFrames);
     fflush(stdout);
 
+    take_plot_colours(session->canvas.pixels, TileRect{0, 0, options.width, options.height},
+                      options.width, options.height);
     const bool written = !observer.failed &&
                          write_picture(options.output, canvas_image(session->canvas)) && write_plot();
     free(timeLapse);

@@ -103,7 +103,8 @@ ReadPlot read_plot(const std::string& path)
 // The torus, framed, strokes only on its surface, 300 pixels at 300 dpi:
 // a plot 25.4 mm square. Every path point falls on a pixel the transparent
 // picture painted (alpha above 0), or next to one; the layers are the three
-// pens, each its own colour, lightest first; pen-up travel after ordering
+// pens, each its own colour, lightest first, and on the whole the pens are
+// the colours of the picture under the points; pen-up travel after ordering
 // is far below the painting's order; the file is small.
 TEST_F(PlotTest, LayersOfPensWithPathsOnThePaintedPicture)
 {
@@ -142,7 +143,10 @@ TEST_F(PlotTest, LayersOfPensWithPathsOnThePaintedPicture)
     long points = 0;
     long painted = 0;
     long paths = 0;
+    double pictureSum[3] = {0, 0, 0};  // the picture's colour under the points
+    double penSum[3] = {0, 0, 0};      // their pens'
     for (const Layer& layer : plot.layers) {
+        const long pen = strtol(layer.stroke.c_str() + 1, nullptr, 16);
         for (const auto& line : layer.paths) {
             paths++;
             EXPECT_GE(line.size(), 2u);
@@ -150,6 +154,12 @@ TEST_F(PlotTest, LayersOfPensWithPathsOnThePaintedPicture)
                 points++;
                 const int x = static_cast<int>(p.first / 25.4 * 300);
                 const int y = static_cast<int>(p.second / 25.4 * 300);
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    for (int c = 0; c < 3; c++) {
+                        pictureSum[c] += rgba[(static_cast<size_t>(y) * width + x) * 4 + c];
+                        penSum[c] += (pen >> (16 - 8 * c)) & 255;
+                    }
+                }
                 bool near = false;
                 for (int dy = -1; dy <= 1; dy++) {
                     for (int dx = -1; dx <= 1; dx++) {
@@ -165,6 +175,9 @@ TEST_F(PlotTest, LayersOfPensWithPathsOnThePaintedPicture)
     }
     free(rgba);
     EXPECT_GT(points, 500);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(penSum[c] / points, pictureSum[c] / points, 8.0) << "the pens are the picture's colours";
+    }
     EXPECT_EQ(painted, points) << "points off the painted picture";
     EXPECT_LT(file_size(path("p.svg")), 100 * 1000);
 

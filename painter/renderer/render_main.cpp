@@ -283,7 +283,7 @@ static void replay_into_plot(FrameObserver& observer)
     while (replay_next(*session, recipe, position)) {
         for (; looked < position.event; looked++) {
             const RecipeEvent& e = recipe.events[looked];
-            if ((e.kind == menuEvent && e.a == cleanCommand) || e.kind == backgroundEvent) {
+            if ((e.kind == menuEvent && e.command == cleanCommand) || e.kind == backgroundEvent) {
                 plot_clean(*plot);
             }
         }
@@ -292,7 +292,7 @@ static void replay_into_plot(FrameObserver& observer)
     }
     for (; looked < recipe.eventCount; looked++) {
         const RecipeEvent& e = recipe.events[looked];
-        if ((e.kind == menuEvent && e.a == cleanCommand) || e.kind == backgroundEvent) {
+        if ((e.kind == menuEvent && e.command == cleanCommand) || e.kind == backgroundEvent) {
             plot_clean(*plot);
         }
     }

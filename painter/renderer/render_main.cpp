@@ -2,7 +2,10 @@
 // from the options (start paused, the --menu commands, resume, the frames,
 // pause) or from --recipe; it is replayed into a framebuffer object of an
 // EGL context, paused at its end, and the canvas, the picture at the last
-// pause, is written; with --video, also the painting as it grows.
+// pause, is written; with --video, also the painting as it grows. A
+// picture in tiles, supersampled, on a page or as a PDF takes the print
+// path (print_render.h): the recipe replayed once for each tile. With
+// --plot the first run's frames also go into the pen plot (painter/plot).
 #include <unistd.h>
 
 #include <cerrno>

@@ -83,7 +83,9 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->type_name("N")
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
-    app.add_option("--size", text.size, "Picture size, N or WxH pixels, up to the driver's limit")
+    app.add_option("--size", text.size,
+                   "Picture size, N or WxH pixels, up to 65536 a side (in tiles beyond the "
+                   "driver's largest framebuffer)")
         ->type_name("N|WxH")
         ->capture_default_str();
     app.add_option("--seed", text.seed, "Initial state of the random source (1: the window's)")

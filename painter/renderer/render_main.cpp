@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/image_file.h"
 #include "common/pdf_file.h"
@@ -31,6 +30,7 @@
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -308,11 +308,12 @@ static void snapshot_resolved(Canvas& canvas)
     snapshot_canvas(canvas);
 }
 
-// A session at the run's size begun at header (its size the run's), the
+// A session at the run's size started from the recipe on header's
+// background (the transparent picture's two runs have their own), the
 // recipe replayed and paused at its end; false after a line on standard
 // error. The session stays for the caller. A tile's run paints its part of
 // the render into a canvas of the tile's size.
-static bool paint_run(RecipeHeader header, FrameObserver& observer, const TileRun* tile = nullptr)
+static bool paint_run(const RecipeHeader& header, FrameObserver& observer, const TileRun* tile = nullptr)
 {
     destroy_session(session);
     session = create_session();
@@ -333,15 +334,14 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer, const TileRu
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
     session->hooks.snapshot_canvas = framebuffer_samples() > 1 ? snapshot_resolved : nullptr;
-    header.width = options.width;
-    header.height = options.height;
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, view.canvasWidth,
-                view.canvasHeight);
-        return false;
-    }
+    const RecipeHeader given = recipe.header;
+    recipe.header = header;
+    recipe.header.width = options.width;
+    recipe.header.height = options.height;
     char message[maxSceneMessage];
-    if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
+    const StartOutcome started = start_painting(*session, recipe, message, sizeof message);
+    recipe.header = given;
+    if (started != paintingStarted) {
         fprintf(stderr, "%s: %s\n", program, message);
         return false;
     }
@@ -527,19 +527,19 @@ int main(int argc, char** argv)
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
-    } else if (options.sceneFile[0] != '\0') {
-        // Read and checked before anything is made: a bad file is bad usage.
-        std::unique_ptr<LoadedScene> scene(new LoadedScene);
-        if (!read_scene_file(options.sceneFile, scene->source, message, sizeof message) ||
-            !parse_scene_file(scene->source.text, scene->source.length, options.sceneFile,
-                              scene->definition, message, sizeof message)) {
+        if (options.width > maxPictureSide || options.height > maxPictureSide) {
+            snprintf(message, sizeof message,
+                     "--recipe: its picture of %dx%d is beyond the largest, %dx%d; give --size",
+                     options.width, options.height, maxPictureSide, maxPictureSide);
             return usage_error(message);
         }
-        recipe.sceneGiven = true;
-        recipe.scene = scene->source;
-        recipe_from_options(&scene->definition);
     } else {
-        recipe_from_options(nullptr);
+        // Read and checked before anything is made: a bad file is bad usage.
+        if (options.sceneFile[0] != '\0' &&
+            !read_recipe_scene(recipe, options.sceneFile, message, sizeof message)) {
+            return usage_error(message);
+        }
+        recipe_from_options(recipe.sceneDefinition.get());
     }
 
     GlContextError contextError;

@@ -395,6 +395,12 @@ TEST_F(PrintTest, BadPrintOptionsAreRefusedWithOneLineAndNothingWritten)
         {{"--plot", "p.svg", "--min-length", "x"},
          "--min-length: \"x\" is not a number of millimetres from 0 to 1000"},
     };
+    ASSERT_TRUE(write_bytes(path("big.recipe"), "painter-recipe 1 size=70000x100 brushes=1 seed=1\nresume\npause\n"));
+    const ProgramRun big = run_painter_render({"--recipe", "big.recipe"}, inDir);
+    EXPECT_EQ(big.status, 2);
+    EXPECT_EQ(big.err, "painter-render: --recipe: its picture of 70000x100 is beyond the largest, 65536x65536; "
+                       "give --size\n");
+    ASSERT_EQ(unlink(path("big.recipe").c_str()), 0);
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.message);
         const ProgramRun run = run_painter_render(with(c.args, {"--frames", "1"}), inDir);

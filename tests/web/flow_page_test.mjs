@@ -22,6 +22,7 @@ const flowsketch = process.env.VP_FLOWSKETCH;
 const flowsketchRender = process.env.VP_FLOWSKETCH_RENDER;
 const waitLimitMs = 120000;  // for trajectories, a download or a page load, on a loaded machine
 const side = 800;
+const storeSize = 500;  // the window's trajectories, at most; the page stops there
 // The window's "Functions" entries, in menu order.
 const fieldLabels = ['Circle', 'noname1', 'Parabola', 'noname2', 'noname3', 'noname4', 'Square',
                      'Triangle', 'Four Circles'];
@@ -209,8 +210,10 @@ test('a bad curve gets flowsketch\'s own --curve message and changes nothing', a
     assert.equal(await page.evaluate(() => window.flow.field()), 'Square', text);
     assert.deepEqual(await function_labels(), fieldLabels, text);
   }
+  // Still tracing Square, unless the store filled while the cases ran (on
+  // a loaded machine they may take the 10 s the page needs to fill it).
   const before = await page.evaluate(() => window.flow.count());
-  await wait_for_count(before + 2);  // still tracing Square
+  await wait_for_count(Math.min(before + 2, storeSize));
   assert.deepEqual(problems, []);
 });
 

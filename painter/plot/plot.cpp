@@ -41,7 +41,7 @@ struct Plot {
     PlotSettings settings;
     std::vector<PlotPoint> points;       // of the closed paths, path after path
     std::vector<PlotPath> paths;         // in the order they were closed
-    std::vector<std::vector<PlotPoint>> open;  // each brush's path being drawn
+    std::vector<std::vector<PlotPoint>> open;  // each brush's path being drawn, sized by the brushes
     std::vector<Vec3> last;              // each brush's position at the last frame
     std::vector<bool> seen;              // a brush has a last position
     ViewParams view;                     // the view and scene the camera and depths are of
@@ -226,9 +226,6 @@ Plot* new_plot(const PlotArea& area, const PlotSettings& settings)
     if (plot != nullptr) {
         plot->area = area;
         plot->settings = settings;
-        plot->open.resize(maxBrushes);
-        plot->last.resize(maxBrushes);
-        plot->seen.assign(maxBrushes, false);
     }
     return plot;
 }
@@ -328,6 +325,12 @@ void plot_frame(Plot& plot, const Painting& painting, const ViewParams& view)
     const int slot = painting.currentSlot;
     const int ring = painting.params.ringLength;
     const int previous = (slot - 1 + ring) % ring;
+    const size_t brushes = static_cast<size_t>(painting.params.brushCount);
+    if (plot.open.size() < brushes) {
+        plot.open.resize(brushes);
+        plot.last.resize(brushes);
+        plot.seen.resize(brushes, false);
+    }
     for (int b = 0; b < painting.params.brushCount; b++) {
         const Brush& brush = painting.brushes[b];
         const Vec3& start = brush.position[previous];
@@ -354,8 +357,8 @@ void plot_frame(Plot& plot, const Painting& painting, const ViewParams& view)
 
 void close_open_paths(Plot& plot)
 {
-    for (int b = 0; b < maxBrushes; b++) {
-        close_path(plot, b);
+    for (size_t b = 0; b < plot.open.size(); b++) {
+        close_path(plot, static_cast<int>(b));
     }
 }
 

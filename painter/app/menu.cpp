@@ -51,9 +51,14 @@ static void save_image(Session& session)
     save_canvas_and_recipe(session.canvas, complete ? &canvas_recipe(session) : nullptr);
 }
 
+// A menu left open when space started painting is no longer the
+// session's: its entries do nothing then, but "[Esc] Exit" still quits.
 void menu_command(int value)
 {
     Session& session = window_session();
+    if (!menu_wanted() && value != exitCommand) {
+        return;
+    }
     begin_menu_callback();
     const CommandOutcome outcome = session_menu(session, value);
     end_menu_callback();

@@ -12,7 +12,8 @@ void create_menus();
 
 // The GLUT callback of every menu: runs the command on the window session;
 // "Save Image" writes the canvas, "[Esc] Exit" ends the process with
-// status 1.
+// status 1. An entry of a menu that space detached while it was open does
+// nothing but "[Esc] Exit".
 void menu_command(int value);
 
 #endif

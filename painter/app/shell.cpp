@@ -45,6 +45,10 @@ static int lastShownMs = -1;             // GLUT time of the latest showing whil
 static WindowReplay replay = {nullptr, {0, 0}, 0, 0};
 // True while GLUT runs a menu callback: attachment changes wait until then.
 static bool inMenuCallback = false;
+// True while one of the window's pop-up menus is open: GLUT refuses every
+// change to the menus then (and ends the process), so a key that pauses or
+// resumes meanwhile has its attachment change wait until the menu closes.
+static bool menuInUse = false;
 // What the right button really has, as far as this code has told GLUT.
 static bool menuReallyAttached = false;
 
@@ -59,15 +63,19 @@ bool replaying()
 }
 
 // The menu stays away while a recipe replays.
+bool menu_wanted()
+{
+    return windowSession->appState.menuAttached && !replaying();
+}
+
 void apply_menu_attachment()
 {
-    const AppState& appState = windowSession->appState;
-    const bool wanted = appState.menuAttached && !replaying();
-    if (inMenuCallback || wanted == menuReallyAttached) {
+    const bool wanted = menu_wanted();
+    if (inMenuCallback || menuInUse || wanted == menuReallyAttached) {
         return;
     }
     if (wanted) {
-        glutSetMenu(appState.mainMenu);
+        glutSetMenu(windowSession->appState.mainMenu);
         glutAttachMenu(GLUT_RIGHT_BUTTON);
     } else {
         glutDetachMenu(GLUT_RIGHT_BUTTON);
@@ -83,6 +91,16 @@ void begin_menu_callback()
 void end_menu_callback()
 {
     inMenuCallback = false;
+}
+
+// GLUT's menu status. The attachment that waited for the menu is made as it
+// closes (GLUT counts it closed by then), before the press that closed it
+// can open it again.
+static void menu_status(int status, int, int)
+{
+    menuInUse = status == GLUT_MENU_IN_USE;
+    apply_menu_attachment();
+    glutPostRedisplay();
 }
 
 static void add_text(int x, int y, const float colour[4], const char* text)
@@ -182,6 +200,7 @@ bool open_window(Session& session)
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
+    glutMenuStatusFunc(menu_status);
     return true;
 }
 

@@ -7,6 +7,9 @@
 // appState.menuAttached. Keys: Esc ends the process with status 0, space
 // pauses and resumes. In the rotate view a left drag turns the view and a
 // right press leaves it; elsewhere the mouse only records its position.
+// While a pop-up menu is open GLUT takes the mouse's buttons, and keys still
+// come here: Esc quits, space pauses or resumes, and the menu's attachment
+// follows once the menu has closed (GLUT allows no change to an open menu).
 //
 // The session draws into the window's picture, a framebuffer of the
 // canvas's size (common/gl_framebuffer.h) drawn exactly as the renderer
@@ -57,7 +60,10 @@ void motion(int x, int y);
 // brackets its callback with these.
 void begin_menu_callback();
 void end_menu_callback();
-// Makes the right button's menu match appState.menuAttached.
+// Whether the right button should have the menu: appState.menuAttached,
+// and no recipe replaying.
+bool menu_wanted();
+// Makes the right button's menu match menu_wanted(), once no menu is open.
 void apply_menu_attachment();
 
 #endif

@@ -15,9 +15,13 @@
 
 #include "tests/support/files.h"
 #include "tests/support/painter_window.h"
+#include "tests/support/run_program.h"
 
 #ifndef PAINTER_BINARY
 #error "PAINTER_BINARY must name the painter executable"
+#endif
+#ifndef PAINTER_RENDER_BINARY
+#error "PAINTER_RENDER_BINARY must name the painter-render executable"
 #endif
 #ifndef FLOWSKETCH_BINARY
 #error "FLOWSKETCH_BINARY must name the flowsketch executable"
@@ -174,27 +178,43 @@ TEST_F(OpenMenuE2eTest, ButtonsCloseAMenuThatSpaceDetachedWhileOpen)
     EXPECT_EQ(wait_exit_status(program), 0);
 }
 
-// An entry of a menu that space detached while it was open does nothing:
-// "Clean" chosen there neither pauses nor cleans, the saved recipe has no
-// such line and replays to the saved picture's size; "[Esc] Exit" from
-// such a menu still quits with status 1.
-TEST_F(OpenMenuE2eTest, AnEntryOfAMenuDetachedWhileOpenDoesNothingButExit)
+// Entries of a menu left open when space started painting take effect
+// while painting, as a recipe may give them: "Clean" pauses on a clean
+// canvas; "Rotate", chosen only while paused, does nothing. The saved
+// recipe replays to the saved picture; "[Esc] Exit" from such a menu quits
+// with status 1.
+TEST_F(OpenMenuE2eTest, EntriesOfAMenuLeftOpenWhilePaintingAreRecordable)
 {
     start_painter_window();
     open_menu();
     ASSERT_TRUE(space_toggles_under_open_menu(program, true));
     MenuGeometry main = visible_menus(program.display)[0];
     ASSERT_TRUE(point_at_entry(main, cleanEntry) && click_entry(program));
-    // Still painting: space pauses on the strokes.
+    ASSERT_TRUE(wait_for([&] { return paused_view_shown(program); })) << "no clean pause";
+
+    open_menu();
+    ASSERT_TRUE(space_toggles_under_open_menu(program, true));
+    main = visible_menus(program.display)[0];
+    ASSERT_TRUE(point_at_entry(main, rotateEntry) && click_entry(program));
+    // Still painting: space pauses on the strokes, and no cage shows.
     ASSERT_TRUE(press_key(program, "space"));
     ASSERT_TRUE(wait_for([&] { return prompt_shown(program); })) << "no pause";
     const std::vector<Rgb> paused = grab_painter(program);
-    EXPECT_LT(count_rgb(paused, canvasBackground), painterWidth * painterHeight * 9 / 10)
-        << "the canvas was cleaned";
+    EXPECT_LT(count_rgb(paused, canvasBackground), painterWidth * painterHeight * 99 / 100)
+        << "no strokes";
+    EXPECT_FALSE(cage_shown(program));
+
     ASSERT_TRUE(choose_menu_entry(program, saveEntry));
     ASSERT_TRUE(saved_files_written(program));
     const std::string recipe = read_file(program.dir + "/normalized.recipe");
-    EXPECT_EQ(recipe.find("Clean"), std::string::npos) << recipe;
+    EXPECT_NE(recipe.find("menu Clean"), std::string::npos) << recipe;
+    EXPECT_EQ(recipe.find("Rotate"), std::string::npos) << recipe;
+    const std::string replayed = program.dir + "/replayed.ppm";
+    const ProgramRun run = run_program({PAINTER_RENDER_BINARY, "--quiet", "--recipe",
+                                        program.dir + "/normalized.recipe", "-o", replayed});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(replayed) == read_file(program.dir + "/normalized.ppm"))
+        << "replay differs from the window";
 
     open_menu();
     ASSERT_TRUE(space_toggles_under_open_menu(program, true));

@@ -83,7 +83,7 @@
   // refused is returned.
   function call_with_text(text, fn, refused) {
     return with_text(P, text, pointer => fn(pointer), () => {
-      show_message('not enough memory for "' + text + '"');
+      show_message('not enough memory for "' + escaped(text) + '"');
       return refused;
     });
   }
@@ -779,7 +779,7 @@
     if (brushes >= 1 && brushes <= P._web_max_brushes()) {
       return brushes;
     }
-    show_message('?brushes: "' + text + '" is not a whole number from 1 to ' + P._web_max_brushes() +
+    show_message('?brushes: "' + escaped(text) + '" is not a whole number from 1 to ' + P._web_max_brushes() +
                  '; painting with ' + P._web_default_brushes() + ' brushes');
     return 0;
   }
@@ -804,7 +804,7 @@
     if (ok === -1) {
       return null;
     }
-    const refusal = '?background: "' + text + '" is not #rrggbb or R,G,B from 0 to 255; painting on ' +
+    const refusal = '?background: "' + escaped(text) + '" is not #rrggbb or R,G,B from 0 to 255; painting on ' +
                     P.UTF8ToString(P._web_default_background());
     show_message(messageLine.textContent === '' ? refusal : messageLine.textContent + '\n' + refusal);
     return null;

@@ -146,6 +146,9 @@ test('?brushes= takes a whole number from 1 to 4000 in digits; anything else is 
     ['0x10', 100, refused('0x10')],
     ['5.0', 100, refused('5.0')],
     ['', 100, refused('')],
+    // control characters shown as the programs' messages show them
+    ['\x00', 100, refused('\\x00')],
+    ['1\n\r\t\x1b[2J\x7f', 100, refused('1\\n\\r\\t\\x1b[2J\\x7f')],
   ];
   for (const [value, brushes, message] of cases) {
     await open_page(page, `${site.url}?brushes=${encodeURIComponent(value)}`);

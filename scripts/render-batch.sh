@@ -8,7 +8,9 @@
 #   shell ever sees them: nothing is expanded and the program runs with
 #   exactly those words as its arguments. Blank lines, lines of a comment and
 #   the comment at the end of a line (an unquoted # starting a word) are
-#   skipped; one carriage return at the end of a line is dropped.
+#   skipped; one carriage return at the end of a line is dropped, and so is
+#   a byte-order mark (U+FEFF) at the start of the file; one at the start of
+#   another line is refused by name.
 # - A line is refused when a shell would do more than split it: outside
 #   quotes ; & | < > ( ) ` $ and the expansions { * ? [ and a ~ starting a
 #   word; inside double quotes $ and `; an unterminated quote, a backslash
@@ -41,6 +43,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobRunner="$root/scripts/render-batch-job.sh"
 maxJobs=1000          # largest --jobs value
 fieldSeparator=$'\x1f' # between the words of one job in parallel's input
+byteOrderMark=$'\xef\xbb\xbf'  # U+FEFF in UTF-8, which some editors put first
 # The characters that make split_line look closer: without them a line is
 # its words split at blanks.
 shellSpecials=$'\'"\\#~$;&|<>()`{*?['
@@ -317,12 +320,20 @@ lineNo=0
 while IFS= read -r line || [ -n "$line" ]; do
     lineNo=$((lineNo + 1))
     line=${line%$'\r'}
+    if [ "$lineNo" -eq 1 ]; then
+        line=${line#"$byteOrderMark"}
+    fi
     if ! split_line "$line"; then
         echo "$jobsFile:$lineNo: $refusal" >&2
         refused=$((refused + 1))
         continue
     fi
     if [ ${#words[@]} -eq 0 ]; then
+        continue
+    fi
+    if [[ ${words[0]} == "$byteOrderMark"* ]]; then
+        echo "$jobsFile:$lineNo: a byte-order mark (U+FEFF) before \"${words[0]#"$byteOrderMark"}\"" >&2
+        refused=$((refused + 1))
         continue
     fi
     if ! find_program "${words[0]}"; then

@@ -16,7 +16,8 @@ headLimitS of its opening, and a connection that neither sends nor takes a
 byte for idleLimitS is closed, each logged as one line; a request line or
 a header line over 64 KiB, or more than 100 headers, is answered 414 or 431
 (Python's own limits). A request that stops short (`GET /` and nothing
-more) so holds its thread for headLimitS at most.
+more) so holds its thread for headLimitS at most; a client that stops
+taking its answer, for idleLimitS.
 """
 import argparse
 import errno
@@ -29,7 +30,8 @@ import urllib.parse
 serverName = 'painter-web'
 host = '127.0.0.1'
 headLimitS = 10  # from a connection's opening to the end of its request's headers
-idleLimitS = 10  # no byte sent or taken for this long ends a connection
+idleLimitS = 30  # no byte sent or taken for this long ends a connection, once its
+                 # head is in: longer than headLimitS, which ends a late head first
 contentTypes = {
     '.html': 'text/html; charset=utf-8',
     '.js': 'text/javascript; charset=utf-8',

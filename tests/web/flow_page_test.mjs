@@ -26,6 +26,7 @@ const side = 800;
 const fieldLabels = ['Circle', 'noname1', 'Parabola', 'noname2', 'noname3', 'noname4', 'Square',
                      'Triangle', 'Four Circles'];
 const circleCurve = 'x^2+y^2-0.09';
+const maxTrajectories = 500;  // the store's size: tracing stops there
 // The clear colour (0.7, 0.8, 0.8) in bytes, as the browser's GL rounds it
 // (Mesa's red is 178).
 const background = [179, 204, 204];
@@ -209,8 +210,11 @@ test('a bad curve gets flowsketch\'s own --curve message and changes nothing', a
     assert.equal(await page.evaluate(() => window.flow.field()), 'Square', text);
     assert.deepEqual(await function_labels(), fieldLabels, text);
   }
+  // Still tracing Square, unless the store filled up meanwhile (the checks
+  // above run 14 programs, which on a loaded machine take over the 10 s
+  // that 500 trajectories take).
   const before = await page.evaluate(() => window.flow.count());
-  await wait_for_count(before + 2);  // still tracing Square
+  await wait_for_count(Math.min(before + 2, maxTrajectories));
   assert.deepEqual(problems, []);
 });
 

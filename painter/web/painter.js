@@ -419,7 +419,9 @@
     if (text === '' && location.hash !== '') {
       return location.hash;
     }
-    return text;
+    // A zero byte would end the text where it crosses into the module; as
+    // its escape it is refused all the same, and the message shows it.
+    return text === null ? null : text.replaceAll('\0', '\\x00');
   }
 
   function start(module) {

@@ -221,7 +221,7 @@ test('?background= starts on a colour as --background takes it; anything else is
     ['?background=', null, refused('')],
     ['?background=%0a%0d', null, refused('\\n\\r')],
     ['?background=%00%23203040%1b', null, refused('\\x00#203040\\x1b')],
-    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 4000; painting with 100 brushes\n' +
+    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 65536; painting with 100 brushes\n' +
                                         refused('red')],
   ];
   for (const [query, background, message] of cases) {

@@ -8,6 +8,7 @@
 #include "painter/brush/brush.h"
 #include "painter/renderer/render_options.h"
 #include "painter/renderer/tile_plan.h"
+#include "painter/scenes/scenes.h"  // sceneFileSceneId
 #include "painter/session/commands.h"
 #include "painter/session/settings.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -64,16 +65,29 @@ static bool check_print(const PrintOptions& p, const RenderOptions& o, char* why
 
 static bool same_print(const PrintOptions& a, const PrintOptions& b)
 {
+    const PageLayout& p = a.page;
+    const PageLayout& q = b.page;
+    const bool samePage = p.paper.widthMm == q.paper.widthMm && p.paper.heightMm == q.paper.heightMm &&
+                          p.dpi == q.dpi && p.pageWidth == q.pageWidth && p.pageHeight == q.pageHeight &&
+                          p.pictureWidth == q.pictureWidth && p.pictureHeight == q.pictureHeight &&
+                          p.pictureX == q.pictureX && p.pictureY == q.pictureY;
     return a.samples == b.samples && a.tile == b.tile && a.paperGiven == b.paperGiven &&
-           (!a.paperGiven || memcmp(&a.page, &b.page, sizeof a.page) == 0) && a.dpiGiven == b.dpiGiven &&
+           (!a.paperGiven || samePage) && a.dpiGiven == b.dpiGiven &&
            a.dpi == b.dpi && strcmp(a.plot, b.plot) == 0 && a.pens == b.pens &&
            a.minLengthMm == b.minLengthMm;
 }
 
 static bool check_run(const RenderOptions& o, char* why, size_t whySize)
 {
-    const char* label = command_label(o.sceneId);
-    if (!in_range(o.sceneId, 1, firstNonSceneValue - 1) || label == nullptr) {
+    if (!terminated(o.sceneFile, sizeof o.sceneFile)) {
+        return broken(why, whySize, "scene file path not a string");
+    }
+    if (o.sceneFile[0] != '\0') {
+        if (o.sceneId != sceneFileSceneId) {
+            return broken(why, whySize, "scene %d with a scene file", o.sceneId);
+        }
+    } else if (!in_range(o.sceneId, 1, firstNonSceneValue - 1) ||
+               command_label(o.sceneId) == nullptr) {
         return broken(why, whySize, "scene %d", o.sceneId);
     }
     if (o.style != paint && o.style != ribbon) {
@@ -130,7 +144,7 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
 
 static bool same_run(const RenderOptions& a, const RenderOptions& b)
 {
-    return a.sceneId == b.sceneId && a.style == b.style && a.brushes == b.brushes &&
+    return a.sceneId == b.sceneId && strcmp(a.sceneFile, b.sceneFile) == 0 && a.style == b.style && a.brushes == b.brushes &&
            a.frames == b.frames && a.settle == b.settle && a.width == b.width &&
            a.height == b.height && a.seed == b.seed && a.menuCount == b.menuCount &&
            memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&

@@ -24,6 +24,7 @@
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/coverage_watch.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -37,6 +38,8 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
+static int autoPaintEvent = -1;             // with --frames auto, the recipe's paint line it ends
+static CoverageWatch coverage = {nullptr, 0, {0, 0, 0}, false, 0, -1.0};  // --frames auto's checks
 
 static void add_event(const RecipeEvent& event)
 {
@@ -112,7 +115,11 @@ static void recipe_from_options(const SceneDefinition* definition)
         add_event(RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f});
     }
     add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
-    if (options.frames > 0) {
+    if (options.autoFrames) {
+        // Painted until the surface is covered: the count is set once known.
+        autoPaintEvent = recipe.eventCount;
+        add_event(RecipeEvent{paintEvent, 0, 0, maxAutoFrames, 0.0f});
+    } else if (options.frames > 0) {
         add_event(RecipeEvent{paintEvent, 0, 0, options.frames, 0.0f});
     }
     add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
@@ -180,19 +187,39 @@ struct FrameObserver {
     long framesBefore;  // of the runs painted before this one (--transparent paints two)
     long framesDone;    // of every run so far, as the bar shows them
     bool failed;
+    bool watching;      // --frames auto decides this run's end
+    bool settled;       // and it has: the run ended there
 };
 
-// After every painting frame: the progress bar, the time-lapse pictures and
-// the video's frames, from one read of the framebuffer.
-static void frame_done(long frames, void* context)
+// With --frames auto, whether the painting has settled after frame `frames`
+// of the run (the settling frames first, then the painting's own).
+static bool painting_settled(long frames)
+{
+    const long painted = frames - options.settle;
+    if (!coverage_check_due(painted)) {
+        return false;
+    }
+    read_framebuffer_rgb(timeLapse);
+    return coverage_settled(coverage, timeLapse);
+}
+
+// After every painting frame: the progress bar, the end of a --frames auto
+// painting, the time-lapse pictures and the video's frames, from one read of
+// the framebuffer. False when the run ends there.
+static bool frame_done(long frames, void* context)
 {
     FrameObserver* observer = static_cast<FrameObserver*>(context);
     observer->framesDone = observer->framesBefore + frames;
     update_progress(observer->progress, observer->framesDone);
+    if (observer->watching && painting_settled(frames)) {
+        // The picture now is the last: the video ends with it.
+        observer->settled = true;
+        video.lastStep = frames;
+    }
     const bool picture = options.every > 0 && frames % options.every == 0;
     const bool videoFrame = video_frame_due(video, frames);
     if (observer->failed || !(picture || videoFrame)) {
-        return;
+        return !observer->settled;
     }
     const RowOrder order = read_framebuffer_rgb(timeLapse);
     const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight, order};
@@ -203,6 +230,30 @@ static void frame_done(long frames, void* context)
     }
     if (videoFrame && !observer->failed) {
         observer->failed = !add_video_output_frame(&video, image);
+    }
+    return !observer->settled;
+}
+
+// --frames auto, once the first run has found its count: the recipe paints
+// that many frames, and the line that says so.
+static void settle_frame_count(const FrameObserver& observer)
+{
+    const long frames = session->paintedFrames - options.settle;
+    recipe.events[autoPaintEvent].count = frames;
+    autoPaintEvent = -1;
+    if (options.quiet) {
+        return;
+    }
+    if (observer.settled) {
+        fprintf(stderr,
+                "%s: --frames auto: %ld frames (fewer than %.0f%% of the changed pixels newly "
+                "covered, %d checks running)\n",
+                program, frames, settledShare * 100.0, settledChecks);
+    } else {
+        fprintf(stderr,
+                "%s: --frames auto: %ld frames, the most it paints (%.1f%% of the changed "
+                "pixels still newly covered)\n",
+                program, frames, coverage.share * 100.0);
     }
 }
 
@@ -237,7 +288,22 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     set_clip_origin(upperLeftOrigin);
     init_gl_state(session->view);
     set_canvas_viewport(session->view);
+    observer.watching = autoPaintEvent >= 0;
+    observer.settled = false;
+    unsigned char background[3];
+    for (int c = 0; c < 3; c++) {
+        background[c] = colour_to_byte(session->view.background[c]);
+    }
+    if (observer.watching &&
+        !begin_coverage_watch(coverage, options.width, options.height, background)) {
+        fprintf(stderr, "%s: not enough memory to watch the painting's coverage\n", program);
+        return false;
+    }
     replay_events(*session, recipe, frame_done, &observer);
+    if (observer.watching) {
+        end_coverage_watch(coverage);
+        settle_frame_count(observer);
+    }
     // A recipe may end while painting (a time-lapse picture's does): the
     // picture is then its last frame, as when the window replays it.
     session_pause(*session);
@@ -382,7 +448,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (options.every > 0 || options.video[0] != '\0') {
+    if (options.every > 0 || options.video[0] != '\0' || options.autoFrames) {
         timeLapse = static_cast<unsigned char*>(
             malloc(static_cast<size_t>(options.width) * options.height * 3));
         if (timeLapse == nullptr) {
@@ -396,7 +462,9 @@ int main(int argc, char** argv)
     }
     FrameObserver observer = {};
     const int runs = options.transparent ? 2 : 1;
-    begin_progress(observer.progress, runs * recipe_frames(recipe), options.quiet);
+    // With --frames auto the bar has no end until the count is found.
+    begin_progress(observer.progress, options.autoFrames ? unknownTotal : runs * recipe_frames(recipe),
+                   options.quiet);
     if (options.transparent) {
         return render_transparent(observer);
     }

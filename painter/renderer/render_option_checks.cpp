@@ -340,7 +340,11 @@ bool check_render_options(const RenderOptionText& text, RenderOptions& options, 
     long number = 0;
     parse_whole(text.brushes, 1, maxBrushes, number);
     options.brushes = static_cast<int>(number);
-    parse_whole(text.frames, 0, maxFrames, options.frames);
+    options.autoFrames = text.frames == autoFramesText;
+    options.frames = 0;
+    if (!options.autoFrames) {
+        parse_whole(text.frames, 0, maxFrames, options.frames);
+    }
     parse_whole(text.settle, 0, maxFrames, options.settle);
     parse_whole(text.seed, 0, 4294967295L, number);
     options.seed = static_cast<unsigned int>(number);

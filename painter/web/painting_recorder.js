@@ -74,6 +74,19 @@ function painting_recorder(P, page, canvas, button, label) {
     return recordingSaved;
   }
 
+  // While Open recipe replays, the recording waits with the painting.
+  function pause() {
+    if (recorder !== null && recorder.state === 'recording') {
+      recorder.pause();
+    }
+  }
+
+  function resume() {
+    if (recorder !== null && recorder.state === 'paused') {
+      recorder.resume();
+    }
+  }
+
   function on_button() {
     if (recorder !== null) {
       stop();
@@ -91,5 +104,5 @@ function painting_recorder(P, page, canvas, button, label) {
   }
 
   button.addEventListener('click', on_button);
-  return {stop: stop, show: show, recording: () => recorder !== null};
+  return {stop: stop, pause: pause, resume: resume, show: show, recording: () => recorder !== null};
 }

@@ -14,7 +14,7 @@ import { after, before, test } from 'node:test';
 import { lines_of, mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
-  open_page, paint_until, read_status,
+  open_page, open_recipe, paint_until, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -406,17 +406,16 @@ test('Record films the canvas while painting and downloads a WebM video when it 
   await page.waitForFunction(() => window.painter.view() === 'paused');
   assert.ok(count_pixels(await canvas_picture(page), (r, g, b) => !is_background(r, g, b)) > 10000);
 
-  // Open recipe while recording: the video first, then the recipe's page.
+  // Open recipe while recording: the recording waits while the recipe
+  // replays and downloads when the recipe's painting takes the page.
   const torus = join(work, 'torus.recipe');
   writeFileSync(torus, 'painter-recipe 1 size=800x800 brushes=100 seed=1\nmenu Torus\n');
   const before = await page.evaluate(() => window.painter.frames());
   await page.click('#record-button');
   await page.waitForFunction(n => window.painter.frames() >= n + 90, before, { timeout: waitLimitMs });
   const [opened] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
-                                      page.waitForEvent('load', { timeout: waitLimitMs }),
-                                      page.setInputFiles('#open-recipe', torus)]);
+                                      open_recipe(page, torus, waitLimitMs)]);
   await check_recording(opened, 'opened');
-  await page.waitForFunction(() => window.painter && window.painter.ready);
   assert.equal((await read_status(page)).scene, 'Torus');
   assert.deepEqual(problems, []);
 });

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/image_file.h"
 #include "common/text_escape.h"
@@ -25,6 +24,7 @@
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/coverage_watch.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -71,10 +71,10 @@ static void add_framing(int sceneId, const SceneDefinition* definition)
     view.shiftY *= options.zoom;
     limit_framing(view);
     if (view.zoom != 1.0f) {
-        add_event(RecipeEvent{zoomEvent, 0, 0, 0, view.zoom});
+        add_event(zoom_event(view.zoom));
     }
     if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX, view.shiftY});
+        add_event(shift_event(view.shiftX, view.shiftY));
     }
 }
 
@@ -89,40 +89,40 @@ static void recipe_from_options(const SceneDefinition* definition)
     memcpy(recipe.header.background, options.background, sizeof options.background);
     recipe.eventCount = 0;
     if (options.style == paint) {
-        add_event(RecipeEvent{menuEvent, paintCommand, 0, 0, 0.0f});
+        add_event(menu_event(paintCommand));
     }
     if (options.sceneId != defaultPaintParams.sceneId) {
-        add_event(RecipeEvent{menuEvent, options.sceneId, 0, 0, 0.0f});
+        add_event(menu_event(options.sceneId));
     }
     for (int i = 0; i < options.menuCount; i++) {
-        add_event(RecipeEvent{menuEvent, options.menuCommands[i], 0, 0, 0.0f});
+        add_event(menu_event(options.menuCommands[i]));
     }
     for (int i = 0; i < options.settingCount; i++) {
-        add_event(RecipeEvent{setEvent, options.settings[i], 0, 0, options.settingValues[i]});
+        add_event(set_event(options.settings[i], options.settingValues[i]));
     }
     if (options.surfaceOnly) {
-        add_event(RecipeEvent{setEvent, find_setting("surface-only"), 0, 0, 1.0f});
+        add_event(set_event(find_setting("surface-only"), 1.0f));
     }
     if (options.turnX != 0 || options.turnY != 0) {
-        add_event(RecipeEvent{menuEvent, rotateCommand, 0, 0, 0.0f});
-        add_event(RecipeEvent{turnEvent, options.turnX, options.turnY, 0, 0.0f});
-        add_event(RecipeEvent{leaveRotateEvent, 0, 0, 0, 0.0f});
+        add_event(menu_event(rotateCommand));
+        add_event(turn_event(options.turnX, options.turnY));
+        add_event(plain_event(leaveRotateEvent));
     }
     add_framing(options.sceneId, definition);
     if (options.settle > 0) {
-        add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
-        add_event(RecipeEvent{paintEvent, 0, 0, options.settle, 0.0f});
-        add_event(RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f});
+        add_event(plain_event(resumeEvent));
+        add_event(paint_event(options.settle));
+        add_event(menu_event(cleanCommand));
     }
-    add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(resumeEvent));
     if (options.autoFrames) {
         // Painted until the surface is covered: the count is set once known.
         autoPaintEvent = recipe.eventCount;
-        add_event(RecipeEvent{paintEvent, 0, 0, maxAutoFrames, 0.0f});
+        add_event(paint_event(maxAutoFrames));
     } else if (options.frames > 0) {
-        add_event(RecipeEvent{paintEvent, 0, 0, options.frames, 0.0f});
+        add_event(paint_event(options.frames));
     }
-    add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(pauseEvent));
 }
 
 // Standard output apart from descriptor 1, which is silenced unless
@@ -257,10 +257,11 @@ static void settle_frame_count(const FrameObserver& observer)
     }
 }
 
-// A session at the run's size begun at header (its size the run's), the
+// A session at the run's size started from the recipe on header's
+// background (the transparent picture's two runs have their own), the
 // recipe replayed and paused at its end; false after a line on standard
 // error. The session stays for the caller.
-static bool paint_run(RecipeHeader header, FrameObserver& observer)
+static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
 {
     destroy_session(session);
     session = create_session();
@@ -273,15 +274,14 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     session->canvas.rowOrder = topRowFirst;
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
-    header.width = options.width;
-    header.height = options.height;
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
-        return false;
-    }
+    const RecipeHeader given = recipe.header;
+    recipe.header = header;
+    recipe.header.width = options.width;
+    recipe.header.height = options.height;
     char message[maxSceneMessage];
-    if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
+    const StartOutcome started = start_painting(*session, recipe, message, sizeof message);
+    recipe.header = given;
+    if (started != paintingStarted) {
         fprintf(stderr, "%s: %s\n", program, message);
         return false;
     }
@@ -407,19 +407,13 @@ int main(int argc, char** argv)
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
-    } else if (options.sceneFile[0] != '\0') {
+    } else {
         // Read and checked before anything is made: a bad file is bad usage.
-        std::unique_ptr<LoadedScene> scene(new LoadedScene);
-        if (!read_scene_file(options.sceneFile, scene->source, message, sizeof message) ||
-            !parse_scene_file(scene->source.text, scene->source.length, options.sceneFile,
-                              scene->definition, message, sizeof message)) {
+        if (options.sceneFile[0] != '\0' &&
+            !read_recipe_scene(recipe, options.sceneFile, message, sizeof message)) {
             return usage_error(message);
         }
-        recipe.sceneGiven = true;
-        recipe.scene = scene->source;
-        recipe_from_options(&scene->definition);
-    } else {
-        recipe_from_options(nullptr);
+        recipe_from_options(recipe.sceneDefinition.get());
     }
 
     GlContextError contextError;

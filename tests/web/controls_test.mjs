@@ -12,7 +12,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { lines_of, mean_difference, read_png, render_recipe } from './harness.mjs';
+import { lines_of, mean_difference, read_png, render_recipe, webm_layout, webmCuesId } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
   open_page, open_recipe, paint_until, read_status,
@@ -407,6 +407,21 @@ async function check_recording(download, what) {
   assert.ok(['vp8', 'vp9'].includes(stream.codec_name), `${what}: codec ${stream.codec_name}`);
   assert.deepEqual([stream.width, stream.height], [800, 800], what);
   assert.ok(Number(stream.nb_read_frames) >= 10, `${what}: ${stream.nb_read_frames} frames`);
+  // Seekable: its duration (ffprobe's, not N/A) reaches its last frame, and
+  // the seek head finds a cue at every key frame, at least the first.
+  const duration = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', path],
+                                { encoding: 'utf8' }).trim();
+  const last = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'packet=pts_time,flags',
+                                        '-of', 'csv=p=0', path], { encoding: 'utf8' }).trim().split('\n');
+  const lastTime = Math.max(...last.map(line => Number(line.split(',')[0])));
+  const keys = last.filter(line => line.split(',')[1].startsWith('K')).length;
+  assert.ok(Number(duration) >= lastTime && Number(duration) < lastTime + 1, `${what}: duration ${duration}, last frame ${lastTime}`);
+  const layout = webm_layout(bytes);
+  assert.equal(layout.segmentSized, true, what);
+  assert.ok(layout.seeks.includes(webmCuesId), `${what}: the seek head finds the cues`);
+  assert.equal(layout.cuePoints, keys, `${what}: a cue at every key frame`);
+  assert.ok(keys >= 1, what);
+  assert.doesNotMatch(await page.textContent('#message'), /^Record:/, what);
 }
 
 test('Record films the canvas while painting and downloads a WebM video when it stops or painting pauses',

@@ -16,8 +16,6 @@
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
-#include "painter/scenes/scene_field.h"
-#include "painter/shading/framing.h"
 #include "painter/shading/view.h"
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
@@ -48,41 +46,12 @@ static void add_event(const RecipeEvent& event)
     }
 }
 
-// House is a landscape: its ground and sky close around the view, and --fit
-// frames what the cage holds edge to edge rather than with a margin.
-static const float fitFill = 0.88f;      // of the frame, the scene's larger side
-static const float landscapeFill = 1.0f;
-
-// The view's zoom and shift as --fit and --zoom make them, after --turn,
-// for a catalogue scene or the scene file's definition.
-static void add_framing(int sceneId, const SceneDefinition* definition)
-{
-    ViewParams view = defaultViewParams;
-    turn_view_by_drag(view, options.turnX, options.turnY);
-    if (options.fit) {
-        const bool landscape = definition == nullptr && sceneId == houseSceneId;
-        const SceneSampler scene = {scene_function(sceneId), definition, 0};
-        const PictureExtent extent =
-            surface_extent(scene, landscape ? cageReach : paintedReach, view);
-        frame_extent(extent, landscape ? landscapeFill : fitFill, view);
-    }
-    view.zoom *= options.zoom;
-    view.shiftX *= options.zoom;
-    view.shiftY *= options.zoom;
-    limit_framing(view);
-    if (view.zoom != 1.0f) {
-        add_event(zoom_event(view.zoom));
-    }
-    if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(shift_event(view.shiftX, view.shiftY));
-    }
-}
-
 // The options as the recipe they stand for: the scene file's text, if
 // any; while paused the style, the scene, the menu commands, the settings,
-// the turn (the rotate view's drag), the framing; then the settling frames
-// cleaned away, the frames. definition is the scene file's, or null.
-static void recipe_from_options(const SceneDefinition* definition)
+// the turn (the rotate view's drag) and the framing (painting_start.h);
+// then the settling frames cleaned away, the frames. A scene file's
+// definition is the recipe's, read with it.
+static void recipe_from_options()
 {
     recipe.header = RecipeHeader{options.width, options.height, options.brushes, options.seed};
     recipe.header.backgroundGiven = options.backgroundGiven;
@@ -103,12 +72,8 @@ static void recipe_from_options(const SceneDefinition* definition)
     if (options.surfaceOnly) {
         add_event(set_event(find_setting("surface-only"), 1.0f));
     }
-    if (options.turnX != 0 || options.turnY != 0) {
-        add_event(menu_event(rotateCommand));
-        add_event(turn_event(options.turnX, options.turnY));
-        add_event(plain_event(leaveRotateEvent));
-    }
-    add_framing(options.sceneId, definition);
+    const Framing framing = {options.turnX, options.turnY, options.fit, options.zoom};
+    add_framing_events(recipe, framing, options.sceneId);
     if (options.settle > 0) {
         add_event(plain_event(resumeEvent));
         add_event(paint_event(options.settle));
@@ -413,7 +378,7 @@ int main(int argc, char** argv)
             !read_recipe_scene(recipe, options.sceneFile, message, sizeof message)) {
             return usage_error(message);
         }
-        recipe_from_options(recipe.sceneDefinition.get());
+        recipe_from_options();
     }
 
     GlContextError contextError;

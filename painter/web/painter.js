@@ -36,6 +36,7 @@
   const surfaceOnlyBox = document.getElementById('surface-only');
   const recordButton = document.getElementById('record-button');
   const zoomOutput = document.getElementById('zoom');
+  const fitButton = document.getElementById('fit-button');
   const openInput = document.getElementById('open-recipe');
   const cancelButton = document.getElementById('open-cancel');
   const statusLine = document.getElementById('status');
@@ -168,6 +169,15 @@
       set_background(colour);
     }
     update_controls();
+  }
+
+  // Fit: the scene framed as painter-render --fit frames it, while paused
+  // or in the rotate view.
+  function on_fit() {
+    if (!ended && !files.opening()) {
+      P._web_fit();
+      update_controls();
+    }
   }
 
   // ------------------------------------------------------------ the wheel
@@ -388,6 +398,7 @@
     // nothing while a recipe opens.
     const fixed = ended || opening || P._web_view_mode() === rotateView;
     backgroundInput.disabled = fixed;
+    fitButton.disabled = ended || opening || P._web_view_mode() === paintingView;
     recorder.show(fixed);
     settings.show(fixed);
     show_view();
@@ -510,6 +521,7 @@
     backgroundDialog.addEventListener('close', on_background_answer);
     backgroundInput.addEventListener('change', on_background_chosen);
     cancelButton.addEventListener('click', () => files.cancel_open());
+    fitButton.addEventListener('click', on_fit);
     canvas.addEventListener('wheel', on_wheel, {passive: false});
     window.painter = {
       ready: true,

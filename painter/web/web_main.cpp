@@ -35,6 +35,8 @@
 #include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
+#include "painter/shading/framing.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
@@ -551,6 +553,35 @@ EMSCRIPTEN_KEEPALIVE int web_wheel_zoom(int notches)
     session_zoom(*session, zoom);
     displayPending = true;
     return 1;
+}
+
+// Fit, beside the zoom: the zoom and shift that frame the scene's surface
+// under the view's angles, as painter-render --fit frames it, recorded as
+// the recipe's "zoom F" and "shift X Y". While paused or in the rotate view
+// (the view is set while paused); 1 when the view changed, 0 while painting
+// or when it is framed so already.
+EMSCRIPTEN_KEEPALIVE int web_fit()
+{
+    if (current_view_mode(*session) == paintingView) {
+        return 0;
+    }
+    const Painting& painting = session->painting;
+    const int sceneId = painting.params.sceneId;
+    const bool sceneFile = sceneId == sceneFileSceneId && painting.sceneFile != nullptr;
+    ViewParams view = session->view;
+    fit_view(view, sceneId, sceneFile ? &painting.sceneFile->definition : nullptr);
+    limit_framing(view);
+    int changed = 0;
+    if (view.zoom != session->view.zoom) {
+        session_zoom(*session, view.zoom);
+        changed = 1;
+    }
+    if (view.shiftX != session->view.shiftX || view.shiftY != session->view.shiftY) {
+        session_shift(*session, view.shiftX, view.shiftY);
+        changed = 1;
+    }
+    displayPending = true;
+    return changed;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_view_mode()

@@ -392,6 +392,63 @@ test('a zoom chosen by the wheel paints closer: painter-render makes the saved P
   assert.ok(toUnzoomed > 5 * toSame && toUnzoomed > 2, `difference to the unzoomed picture: ${toUnzoomed}`);
 });
 
+// painter-render's framing lines (zoom and shift) for its options.
+function render_framing(name, ...options) {
+  execFileSync(painterRender, [...options, '--frames', '0', '-q', '-o', join(work, name)]);
+  const text = read_png(readFileSync(join(work, name))).texts['painter-recipe'];
+  return text.split('\n').filter(line => /^(zoom|shift) /.test(line));
+}
+
+test('Fit beside the zoom frames the scene as painter-render --fit does, paused or in the rotate view', async t => {
+  await open_page(page, site.url);
+  await choose(page, 'Scenes', 'Cowboy');
+  await next_frame(page);
+  assert.equal(await page.isEnabled('#fit-button'), true);
+  // The recipe's lines after its header, which turns version 2 for a zoom.
+  const lines = async () => (await recipe()).split('\n').slice(1).join('\n');
+  const before = await lines();
+  await page.click('#fit-button');
+  await next_frame(page);
+  const fitted = render_framing('cowboy-fit.png', '--scene', 'Cowboy', '--fit');
+  assert.equal(fitted.length, 2, fitted.join(' | '));
+  assert.equal(await lines(), before + fitted.join('\n') + '\n', 'recorded as painter-render records --fit');
+  assert.equal(await page.textContent('#zoom'), fitted[0].slice('zoom '.length));
+  await page.click('#fit-button');
+  await next_frame(page);
+  assert.equal(await lines(), before + fitted.join('\n') + '\n', 'framed already: nothing more');
+
+  // In the rotate view, after a turn, Fit frames the turned scene.
+  await choose(page, 'Rotate');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 300, box.y + 300);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 500, box.y + 200, { steps: 4 });
+  await page.mouse.up();
+  await next_frame(page);
+  const turned = /\nturn (-?\d+) (-?\d+)\n/.exec(await recipe());
+  assert.ok(turned, await recipe());
+  const cage = await canvas_picture(page);
+  await page.click('#fit-button');
+  await next_frame(page);
+  assert.ok(mean_difference(cage, await canvas_picture(page)) > 0.1, 'the cage is drawn framed');
+  const turnedFit = render_framing('cowboy-turned.png', '--scene', 'Cowboy', '--turn', turned[1], turned[2], '--fit');
+  assert.ok((await recipe()).endsWith(turnedFit.join('\n') + '\n'), `${await recipe()}\n${turnedFit}`);
+  await page.click('#canvas', { button: 'right' });
+
+  // Not while painting; the painting is painter-render's picture of the recipe.
+  await page.keyboard.press(' ');
+  await next_frame(page);
+  assert.equal(await page.isDisabled('#fit-button'), true);
+  await page.waitForFunction(() => window.painter.frames() >= 100, null, { timeout: waitLimitMs });
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.painter.view() === 'paused');
+  const saved = await save_image('fitted.png');
+  const same = render_recipe(painterRender, saved.path, join(work, 'fitted-rendered.png'));
+  const difference = mean_difference(saved.png, same);
+  t.diagnostic(`mean difference to painter-render: ${difference.toFixed(3)}`);
+  assert.ok(difference < closeEnough, `difference to painter-render's picture: ${difference}`);
+});
+
 // A recording's download: its name, its bytes, and what ffprobe reads in it.
 async function check_recording(download, what) {
   assert.match(download.suggestedFilename(), /^painting-\d{8}-\d{6}\.webm$/, what);

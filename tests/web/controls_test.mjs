@@ -219,7 +219,7 @@ test('?background= starts on a colour as --background takes it; anything else is
     ['?background=%23fff', null, refused('#fff')],
     ['?background=256,0,0', null, refused('256,0,0')],
     ['?background=', null, refused('')],
-    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 4000; painting with 100 brushes\n' +
+    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 65536; painting with 100 brushes\n' +
                                         refused('red')],
   ];
   for (const [query, background, message] of cases) {

@@ -213,7 +213,11 @@ bool check_print_options(const PrintOptionText& text, const std::set<std::string
     if (print.dpiGiven && !print.paperGiven && format == ppmPicture) {
         return refuse(message, size, "--dpi: a PPM file holds no resolution (--paper prints a page)");
     }
-    const char* painted = print.paperGiven ? "--paper" : pdf ? "a PDF" : print.tile > 0 ? "--tile" : nullptr;
+    const char* painted = print.paperGiven                       ? "--paper"
+                          : pdf                                  ? "a PDF"
+                          : print.tile > 0                       ? "--tile"
+                          : print.dpiGiven && format == pngPicture ? "--dpi"
+                                                                 : nullptr;
     for (const char* filmed : {"--video", "--every"}) {
         if (painted != nullptr && given.count(filmed) > 0) {
             return refuse(message, size, std::string(filmed) + ": cannot be combined with " + painted);

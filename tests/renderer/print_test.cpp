@@ -367,6 +367,7 @@ TEST_F(PrintTest, BadPrintOptionsAreRefusedWithOneLineAndNothingWritten)
         {{"--paper", "A4", "--video", "v.mp4"}, "--video: cannot be combined with --paper"},
         {{"--tile", "64", "--every", "10"}, "--every: cannot be combined with --tile"},
         {{"-o", "x.pdf", "--video", "v.mp4"}, "--video: cannot be combined with a PDF"},
+        {{"--dpi", "300", "--video", "v.mp4"}, "--video: cannot be combined with --dpi"},
         {{"--dpi", "300", "-o", "x.ppm"}, "--dpi: a PPM file holds no resolution (--paper prints a page)"},
         {{"--size", "65537"}, "--size: \"65537\" is not N or WxH with sides from 1 to 65536"},
         {{"--size", "20000", "-o", "x.pdf"},
@@ -401,6 +402,10 @@ TEST_F(PrintTest, BadPrintOptionsAreRefusedWithOneLineAndNothingWritten)
     EXPECT_EQ(big.err, "painter-render: --recipe: its picture of 70000x100 is beyond the largest, 65536x65536; "
                        "give --size\n");
     ASSERT_EQ(unlink(path("big.recipe").c_str()), 0);
+    const ProgramRun autoFrames = run_painter_render({"--tile", "64", "--frames", "auto"}, inDir);
+    EXPECT_EQ(autoFrames.status, 2);
+    EXPECT_EQ(autoFrames.err,
+              "painter-render: --frames auto: cannot be combined with a picture painted in 169 tiles of 64x64\n");
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.message);
         const ProgramRun run = run_painter_render(with(c.args, {"--frames", "1"}), inDir);

@@ -7,13 +7,14 @@ set -eu
 packages=(
     cmake g++ make
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
-    libspng-dev pkg-config libmuparser-dev pngcheck
+    libspng-dev pkg-config libmuparser-dev libwebm-dev pngcheck
     libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libavutil-dev
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick parallel ffmpeg
     emscripten chromium nodejs python3 python3-markdown dpkg-dev
     clang libclang-rt-14-dev
+    libcairo2-dev libcairo2-doc poppler-utils librsvg2-bin
     libassimp-dev assimp-testmodels glmark2-data
     libopenvdb-dev libnanovdb-dev libboost-dev libimath-dev libtbb-dev nettle-dev
 )

@@ -14,6 +14,7 @@
 #include "common/text_escape.h"
 #include "painter/renderer/render_option_text.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/coverage_watch.h"
 #include "painter/session/settings.h"
 
 #ifndef VP_VERSION
@@ -29,7 +30,7 @@ static const char* const watchedOptions[] = {
     "--scene", "--scene-file", "--mesh", "--save-volume", "--style", "--brushes", "--frames", "--seed", "--menu",
     "--settle", "--set", "--surface-only", "--fit", "--zoom", "--turn", "--background",
     "--output", "--format", "--recipe", "--video", "--video-every", "--fps", "--size",
-    "--print-scene"};
+    "--print-scene", "--every"};
 
 static std::string range_text(long min, long max)
 {
@@ -44,6 +45,21 @@ static CLI::Validator whole_number(long min, long max)
             long value = 0;
             if (!parse_whole(text, min, max, value)) {
                 return in_quotes(text) + " is not " + range_text(min, max);
+            }
+            return std::string();
+        },
+        "", "");
+}
+
+// The --frames check: a whole number of frames, or auto.
+static CLI::Validator frame_count()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            long value = 0;
+            if (text != autoFramesText && !parse_whole(text, 0, maxFrames, value)) {
+                return in_quotes(text) + " is not " + range_text(0, maxFrames) + " or " +
+                       autoFramesText;
             }
             return std::string();
         },
@@ -80,9 +96,15 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->capture_default_str();
     app.add_option("--frames", text.frames,
                    "Painting frames; 1000 lets 100 brushes cover a scene with strokes, as a "
-                   "minute of painting in the window does")
-        ->type_name("N")
-        ->check(whole_number(0, maxFrames))
+                   "minute of painting in the window does. auto paints until the surface is "
+                   "covered: checked every " + std::to_string(coverageCheckFrames) +
+                       " frames, until fewer than " +
+                       std::to_string(static_cast<int>(settledShare * 100.0 + 0.5)) +
+                       "% of the pixels that changed were newly covered, twice running (at "
+                       "most " + std::to_string(maxAutoFrames) + "); the count is printed and "
+                       "kept in the recipe")
+        ->type_name("N|auto")
+        ->check(frame_count())
         ->capture_default_str();
     app.add_option("--settle", text.settle,
                    "Frames painted first and cleaned away (as Clean in the window), so the "
@@ -91,7 +113,9 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->type_name("N")
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
-    app.add_option("--size", text.size, "Picture size, N or WxH pixels, up to the driver's limit")
+    app.add_option("--size", text.size,
+                   "Picture size, N or WxH pixels, up to 65536 a side (in tiles beyond the "
+                   "driver's largest framebuffer)")
         ->type_name("N|WxH")
         ->capture_default_str();
     app.add_option("--seed", text.seed, "Initial state of the random source (1: the window's)")
@@ -134,7 +158,7 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
     app.add_option("-o,--output", text.output,
-                   "Output file, .png or .ppm (default: SCENE-STYLE.png); - for standard output")
+                   "Output file, .png, .ppm or .pdf (default: SCENE-STYLE.png); - for standard output")
         ->type_name("FILE");
     app.add_option("--format", text.format,
                    "Format for standard output or a device or FIFO (default png); a file's "
@@ -175,6 +199,7 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
                    "Write a scene (label or number) as a scene file on standard output and stop; "
                    "no picture is painted")
         ->type_name("LABEL|N");
+    declare_print_options(app, text.print);
 }
 
 RenderParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
@@ -219,6 +244,11 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     for (const char* name : watchedOptions) {
         if (app.count(name) > 0) {
             text.given.insert(name);
+        }
+    }
+    for (int i = 0; i < printOptionCount; i++) {
+        if (app.count(printOptionNames[i]) > 0) {
+            text.given.insert(printOptionNames[i]);
         }
     }
     return check_render_options(text, options, message, messageSize) ? renderRun

@@ -4,8 +4,8 @@
 # pages' static files in site/ (painter's index.html, painter.js,
 # painter.css, painter_web.js, painter_web.wasm; flowsketch's flow.html,
 # flow.js, flow.css, flow_web.js, flow_web.wasm; page.css and page.js, which
-# both pages load) and the hash programs for
-# node in tests/web/ (stage_hash, scene_hash, flow_hash). Installs what is
+# both pages load) and the hash and known-answer programs for
+# node in tests/web/ (stage_hash, scene_hash, flow_hash, formula_answers). Installs what is
 # missing first.
 #
 # The pages read and write PNG files through the same libspng code as the

@@ -95,9 +95,12 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error);
 bool commit_atomic_file(AtomicFile* file, FileError* error);
 void abandon_atomic_file(AtomicFile* file);
 // Commits files that belong together (a picture and its recipe): every one
-// is flushed and closed before any is renamed, so that a failure of any
-// leaves every path as it was. Ends them all; on failure *failed is the
-// index of the file that failed and error says why.
+// is flushed and closed, and every name looked at (one that has become a
+// directory fails), before any is renamed, so that a failure of any leaves
+// every path as it was. Only a rename that fails for another reason after
+// the ones before it (a directory that cannot grow) leaves those renamed.
+// Ends them all; on failure *failed is the index of the file that failed
+// and error says why.
 bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, FileError* error);
 
 // Writes a file atomically in one go: write(file, context) fills the

@@ -113,7 +113,8 @@ bool read_colour_bytes(const char* text, unsigned char bytes[3]);
 struct Recipe {
     RecipeHeader header;
     bool sceneGiven = false;  // the painting has a scene file: scene holds it
-    SceneText scene;          // its text, each line ending in a newline
+    SceneText scene;          // its text, each line ending in a newline (but a last
+                              // line that fills the text to maxSceneFileBytes)
     int eventCount;
     RecipeEvent events[maxRecipeEvents];
 };

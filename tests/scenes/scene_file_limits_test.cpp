@@ -132,6 +132,11 @@ std::vector<LimitCase> limit_cases()
     };
 }
 
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SceneFileLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(SceneFileLimit, IsReadAtTheLimitAndRefusedBeyondIt)

@@ -265,13 +265,20 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error)
     out->file = nullptr;
     out->listed = -1;
     out->tempName[0] = '\0';
-    if (strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
+    if (strlen(path) >= sizeof out->path) {
         return errno_error(error, ENAMETOOLONG);
     }
     snprintf(out->path, sizeof out->path, "%s", path);
     bool fifo = false;
     const FinalName kind = look_at_final_name(path, &fifo, error);
-    if (kind == refusedName || !ignore_write_signals(error)) {
+    if (kind == refusedName) {
+        return false;
+    }
+    // Only a name that gets a temporary file needs room for its suffix.
+    if (kind == replacedName && strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
+        return errno_error(error, ENAMETOOLONG);
+    }
+    if (!ignore_write_signals(error)) {
         return false;
     }
     if (kind == inPlaceName) {

@@ -8,7 +8,8 @@
 // ignored while a file is written, so a file-size limit or a reader that
 // went away is an error, not the end of the process. The new file gets the
 // permissions a plain fopen would give it. The temporary name is the final
-// name followed by "." and six random characters.
+// name followed by "." and six random characters, so a name that gets one
+// is at most sizeof AtomicFile::tempName - 8 bytes long (ENAMETOOLONG).
 //
 // What is at the final name already decides the way it is written:
 //   nothing, a regular file   the temporary file and the rename;

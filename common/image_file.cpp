@@ -20,6 +20,7 @@ const char recipeTextKey[] = "painter-recipe";
 static const char tempSuffix[] = ".XXXXXX";          // mkstemp fills in the Xs
 static const int maxPngSide = 16384;                 // pixels, either side, on reading
 static const size_t maxPngChunkBytes = 1 << 20;      // chunks other than pixels, together
+static const size_t pngChunkAllowance = 4096;        // their keywords and headers besides
 static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 bool file_error(FileError* error, const char* format, ...)
@@ -670,7 +671,8 @@ static spng_ctx* open_png_source(PngSource* source, FileError* error)
         code = spng_set_image_limits(ctx, maxPngSide, maxPngSide);
     }
     if (code == 0) {
-        code = spng_set_chunk_limits(ctx, maxPngChunkBytes, maxPngChunkBytes);
+        code = spng_set_chunk_limits(ctx, maxPngChunkBytes + pngChunkAllowance,
+                                     maxPngChunkBytes + pngChunkAllowance);
     }
     if (code != 0) {
         spng_ctx_free(ctx);

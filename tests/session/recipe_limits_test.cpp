@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
 #include "painter/session/settings.h"
+#include "common/image_file.h"
 #include "tests/support/case_name.h"
 #include "tests/support/sessions.h"
+#include "tests/support/temp_dir_test.h"
 
 namespace {
 
@@ -245,6 +248,43 @@ std::string limit_name(const ::testing::TestParamInfo<LimitCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, RecipeLimit, ::testing::ValuesIn(limit_cases()), limit_name);
+
+// A PNG carries a recipe of the largest size, which reads back from the
+// file and from memory (the page's way); one byte more is refused.
+using RecipeLimitInAPng = TempDirTest;
+
+TEST_F(RecipeLimitInAPng, TheLargestRecipeReadsBackAndOneByteMoreIsRefused)
+{
+    const unsigned char pixels[2 * 2 * 3] = {};
+    const RgbImage image = {pixels, 2, 2, topRowFirst};
+    for (size_t bytes : {maxRecipeText, maxRecipeText + 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string source = recipe_of_bytes(bytes);
+        FileError error;
+        ASSERT_TRUE(save_png(path("r.png").c_str(), image, recipeTextKey, source.c_str(), &error))
+            << error.reason;
+        unsigned char* png = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(encode_png_memory(image, recipeTextKey, source.c_str(), &png, &size, &error))
+            << error.reason;
+        char message[1024] = "";
+        const bool fromFile = load_recipe(path("r.png").c_str(), recipe, message, sizeof message);
+        const std::string fileMessage = message;
+        message[0] = '\0';
+        const bool fromMemory = read_recipe_bytes(png, size, "r.png", recipe, message, sizeof message);
+        free(png);
+        if (bytes == maxRecipeText) {
+            EXPECT_TRUE(fromFile) << fileMessage;
+            EXPECT_TRUE(fromMemory) << message;
+        } else {
+            EXPECT_FALSE(fromFile);
+            EXPECT_EQ(fileMessage, path("r.png") +
+                                       ": painter-recipe text too long (1048577 bytes, at most 1048576)");
+            EXPECT_FALSE(fromMemory);
+            EXPECT_STREQ(message, "r.png: painter-recipe text too long (1048577 bytes, at most 1048576)");
+        }
+    }
+}
 
 // What a session records, written and read back: the same events.
 void expect_recording_reads_back(Session& session)

@@ -323,9 +323,9 @@ bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, File
         }
     }
     // A name that has become a directory since it was opened fails its
-    // rename; it is looked at before any file is renamed, so that the files
-    // before it keep their old contents too.
-    for (int i = 0; *failed < 0 && i < count; i++) {
+    // rename; of files that belong together it is looked at before any is
+    // renamed, so that the files before it keep their old contents too.
+    for (int i = 0; count > 1 && *failed < 0 && i < count; i++) {
         struct stat st;
         if (files[i]->tempName[0] != '\0' && lstat(files[i]->path, &st) == 0 &&
             S_ISDIR(st.st_mode)) {

@@ -389,7 +389,7 @@ void session_leave_rotate(Session& session)
     leave_rotate_mode(session);
 }
 
-static int within_turn(long offset)
+static int within_turn(long long offset)
 {
     return static_cast<int>(offset < -maxTurn ? -maxTurn : (offset > maxTurn ? maxTurn : offset));
 }
@@ -404,13 +404,13 @@ void session_turn(Session& session, int dx, int dy)
     }
     RecipeEvent* last = last_event(session.record);
     if (session.record.unrecordedFrames == 0 && last != nullptr && last->kind == turnEvent &&
-        std::labs(static_cast<long>(last->a) + dx) <= maxTurn &&
-        std::labs(static_cast<long>(last->b) + dy) <= maxTurn) {
+        std::llabs(static_cast<long long>(last->a) + dx) <= maxTurn &&
+        std::llabs(static_cast<long long>(last->b) + dy) <= maxTurn) {
         last->a += dx;
         last->b += dy;
     } else {
-        long restX = dx;
-        long restY = dy;
+        long long restX = dx;
+        long long restY = dy;
         while (restX != 0 || restY != 0) {
             const int x = within_turn(restX);
             const int y = within_turn(restY);

@@ -6,6 +6,7 @@
 // a recipe that reads back to the same events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,22 @@ Recipe again;
 char text[maxRecipeText + 1];
 
 const std::string header = "painter-recipe 2 size=8x8 brushes=1 seed=1\n";
+
+// The events of two recipes field by field (their padding is no part of
+// them): the index of the first that differs, or -1.
+int first_different_event(const Recipe& a, const Recipe& b)
+{
+    for (int i = 0; i < a.eventCount && i < b.eventCount; i++) {
+        const RecipeEvent& x = a.events[i];
+        const RecipeEvent& y = b.events[i];
+        if (x.kind != y.kind || x.a != y.a || x.b != y.b || x.count != y.count ||
+            memcmp(&x.value, &y.value, sizeof x.value) != 0 ||
+            memcmp(&x.value2, &y.value2, sizeof x.value2) != 0) {
+            return i;
+        }
+    }
+    return a.eventCount == b.eventCount ? -1 : std::min(a.eventCount, b.eventCount);
+}
 
 // The message of parsing source, "" when it is read.
 std::string parse_message(const std::string& source)
@@ -230,8 +247,7 @@ TEST_P(RecipeLimit, WritesAtTheLimitTextThatReadsBack)
     ASSERT_TRUE(parse_recipe(text, static_cast<size_t>(length), "written.recipe", again, message,
                              sizeof message))
         << message;
-    ASSERT_EQ(again.eventCount, recipe.eventCount);
-    EXPECT_EQ(memcmp(again.events, recipe.events, sizeof(RecipeEvent) * recipe.eventCount), 0);
+    EXPECT_EQ(first_different_event(again, recipe), -1);
     EXPECT_EQ(std::string(again.scene.text, again.scene.length),
               std::string(recipe.scene.text, recipe.scene.length));
 }
@@ -296,8 +312,7 @@ void expect_recording_reads_back(Session& session)
     ASSERT_TRUE(parse_recipe(text, static_cast<size_t>(length), "recorded.recipe", again, message,
                              sizeof message))
         << message << "\n" << text;
-    ASSERT_EQ(again.eventCount, recorded.eventCount) << text;
-    EXPECT_EQ(memcmp(again.events, recorded.events, sizeof(RecipeEvent) * recorded.eventCount), 0);
+    EXPECT_EQ(first_different_event(again, recorded), -1) << text;
 }
 
 TEST(RecipeLimitRecorded, TurnsOfTheLimitAndBeyondReadBack)

@@ -9,8 +9,8 @@
 #include <GL/gl.h>
 
 #include "painter/frame/frame_step.h"
-#include "painter/render/stroke_arrays.h"
-#include "painter/render/view.h"
+#include "painter/shading/stroke_arrays.h"
+#include "painter/shading/view.h"
 
 // One draw call of the strokes of the first brushes of the batch, as the
 // frame's emission draws them.

@@ -1,6 +1,6 @@
 // An offscreen drawable for the painter's pictures: one OpenGL framebuffer
 // object, drawn exactly as Mesa draws a window. The headless renderers
-// paint into one (headless/gl_context.h); the painter's window paints into
+// paint into one (egl/gl_context.h); the painter's window paints into
 // one too and shows it, so that resizing the window touches nothing of the
 // painting.
 //

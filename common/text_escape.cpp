@@ -57,3 +57,10 @@ std::string escaped(const std::string& text)
     }
     return result;
 }
+
+void file_message(const char* fileName, const char* reason, char* message, size_t size)
+{
+    char shownName[maxShownFileName];
+    escape_control_chars(fileName, shownName, sizeof shownName);
+    snprintf(message, size, "%s: %s", shownName, reason);
+}

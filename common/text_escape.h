@@ -16,4 +16,9 @@ void escape_control_chars(const char* text, char* out, size_t size);
 // The same, whole.
 std::string escaped(const std::string& text);
 
+// The message "FILE: reason" into message (size bytes), the file's name
+// escaped and cut short beyond maxShownFileName bytes.
+const size_t maxShownFileName = 4096;
+void file_message(const char* fileName, const char* reason, char* message, size_t size);
+
 #endif

@@ -24,7 +24,7 @@
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
 #include "flowsketch/render_options.h"
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 
 static const int failureStatus = 1;  // exit status of a failure at run time
 static const int rgbBytes = 3;       // bytes of a pixel read back

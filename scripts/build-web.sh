@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the web front ends with Emscripten (Debian's) into build-web/, or
 # the folder given: the whole CMake tree under emcmake, which makes the two
-# pages' static files in site/ (painter's index.html, painter.js,
-# painter.css, painter_web.js, painter_web.wasm; flowsketch's flow.html,
+# pages' static files in site/ (painter's index.html, painter.js and the
+# scripts of its panels, painter.css, painter_web.js, painter_web.wasm;
+# flowsketch's flow.html,
 # flow.js, flow.css, flow_web.js, flow_web.wasm; page.css and page.js, which
 # both pages load) and the hash and known-answer programs for
 # node in tests/web/ (stage_hash, scene_hash, flow_hash, formula_answers). Installs what is

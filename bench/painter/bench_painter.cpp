@@ -33,7 +33,7 @@
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "tests/support/glut_window.h"

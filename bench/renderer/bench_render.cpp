@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "bench/bare_emission.h"
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/canvas.h"

@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 

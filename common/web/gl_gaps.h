@@ -6,7 +6,7 @@
 // enables of the client arrays (vertex, normal, colour, texture
 // coordinates), not the array pointers. That is all the pages need: their
 // pushes are GL_CLIENT_VERTEX_ARRAY_BIT around painter's batch emission
-// (painter/render/stroke_arrays.h) and around flowsketch's drawing of the
+// (painter/shading/stroke_arrays.h) and around flowsketch's drawing of the
 // trajectory store (flowsketch/flow_draw.h), each of which sets its own
 // pointers. One stack for the process, as a page has one GL context; at most
 // maxClientAttribDepth pushes deep, OpenGL's own minimum; a push beyond it,

@@ -36,7 +36,7 @@
 #include "flowsketch/flow_draw.h"
 #include "flowsketch/flow_field.h"
 #include "flowsketch/flow_svg.h"
-#include "flowsketch/sketcher.h"
+#include "flowsketch/sketch_window.h"
 
 static const int rgbaBytes = 4;
 static const int rgbBytes = 3;

@@ -9,6 +9,7 @@
 #include "painter/app/shell.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/canvas.h"
+#include "painter/session/save_image.h"
 
 static void add_entry(const char* label, int value, void*)
 {

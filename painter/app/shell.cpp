@@ -8,6 +8,7 @@
 
 #include "common/gl_framebuffer.h"
 #include "common/window_place.h"
+#include "painter/session/replay.h"
 
 static const unsigned char escapeKey = 27;
 static const unsigned char spaceKey = 32;

@@ -20,7 +20,7 @@
 #include "common/vec3.h"
 #include "painter/brush/brush.h"
 #include "painter/field/field.h"
-#include "painter/scenes/scene_file.h"
+#include "painter/scenes/scene_field.h"
 
 // Sample colour the update stage starts every frame with: a scene file row's
 // colour when it names none, so that a built-in scene's definition passes on

@@ -81,7 +81,7 @@ typedef Brush BrushArray[maxBrushes];
 const int paintFacets = 8;
 
 // Ribbon stroke of every brush, in the corner layout of
-// painter/render/stroke.h: corner k = 2 * end + side, end 0 at the frame's
+// painter/shading/stroke.h: corner k = 2 * end + side, end 0 at the frame's
 // current slot, end 1 at the next. Written by the update stage in ribbon
 // style only; paint style leaves whatever an earlier frame put there.
 struct RibbonCorners {

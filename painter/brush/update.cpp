@@ -4,6 +4,7 @@
 #include "common/vec_ops.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scenes.h"
 
 static const float shortGradientSq = 0.01f;  // below this q is lifted by as much

@@ -4,8 +4,8 @@
 #include <GL/gl.h>
 
 #include "painter/frame/workers.h"
-#include "painter/render/stroke.h"
-#include "painter/render/stroke_arrays.h"
+#include "painter/shading/stroke.h"
+#include "painter/shading/stroke_arrays.h"
 #include "painter/scenes/scenes.h"
 
 // A chunk samples a scene file on its worker's lane.

@@ -3,8 +3,8 @@
 //   update  every brush's step over the current scene (painter/brush/advance.h),
 //           from random numbers drawn first, four per brush in brush order;
 //   shade   every stroke's vertices and colours into the frame's batch
-//           (painter/render/shade_stage.h);
-//   emit    the batch drawn from vertex arrays (painter/render/stroke_arrays.h)
+//           (painter/shading/shade_stage.h);
+//   emit    the batch drawn from vertex arrays (painter/shading/stroke_arrays.h)
 //           with the camera of the painting view.
 //
 // The first two run without OpenGL, in chunks of brushes spread over the
@@ -29,8 +29,8 @@
 
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
-#include "painter/render/shade_stage.h"
-#include "painter/render/view.h"
+#include "painter/shading/shade_stage.h"
+#include "painter/shading/view.h"
 
 enum FrameEmission {
     arrayEmission = 0,     // the three stages (the default)

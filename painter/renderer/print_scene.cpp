@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 
 int print_builtin_scene(int sceneId, FILE* out, const char* program)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_constants.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scene_tables.h"

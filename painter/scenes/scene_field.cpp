@@ -1,11 +1,11 @@
 // Scene definitions evaluated: rows joined as prepared_composite_field joins
-// a table, groups and blends as the built-in scenes blend; see scene_file.h.
+// a table, groups and blends as the built-in scenes blend; see scene_field.h.
 #include <cmath>
 
 #include "common/vec_ops.h"
 #include "painter/scenes/blob_model.h"
 #include "painter/scenes/quartic.h"
-#include "painter/scenes/scene_file.h"
+#include "painter/scenes/scene_field.h"
 
 static const float emptySceneValue = 1.0f;  // a scene of no rows: outside everywhere
 

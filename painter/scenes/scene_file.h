@@ -96,85 +96,12 @@
 
 #include <cstddef>
 
-#include "common/formula.h"
-#include "painter/field/field.h"
-#include "painter/scenes/component.h"
+#include "painter/scenes/scene_definition.h"
 
 const int sceneFileVersion = 1;
 const size_t maxSceneFileBytes = 65536;  // bytes of scene text read or written
 const int maxSceneLine = 1536;           // bytes of one line
-const int maxSceneRows = 100;            // rows, group lines included
-const int maxSceneExpressions = 8;       // expression rows
-const int maxSceneGroupDepth = 4;        // groups inside groups
-const int maxBlendRows = 14;             // rows of one blend
-const int maxBlendWeight = 100;          // |weight| of a blend row
-const float maxSceneNumber = 1000000.0f; // |number| in a row
-const float minSceneSize = 0.000001f;    // a size in a row (a squared one: its square)
 const size_t maxSceneMessage = 2048;     // bytes of an error message, terminator included
-
-// The colour a row has when it names none: the frame step's fill colour
-// (painter/brush/advance.h), which the built-in scenes pass on in the
-// components they do not write.
-const Rgba defaultRowColour = {0.95f, 0.95f, 0.95f, 0.5f};
-
-// The kinds of row, as the text names them.
-enum SceneRowKind {
-    sphereRow,
-    sphereSquaredRow,  // a sphere given radius-squared
-    sphereShellRow,
-    boxRow,
-    pyramidRow,
-    twoPlaneRow,
-    cylinderRow,
-    coneRow,
-    tubeRow,
-    ellipsoidRow,
-    ellipsoidShellRow,
-    torusRow,
-    ringRow,
-    expressionRow,
-    groupRow,
-    blendRow,
-    pairBlendRow
-};
-
-// True for the kinds that gather the rows after them up to their end.
-inline bool is_group_kind(SceneRowKind kind)
-{
-    return kind == groupRow || kind == blendRow || kind == pairBlendRow;
-}
-
-// One row. The primitive kinds keep their parameters in component, in the
-// slots of component.h (component.kind the primitive, component.join
-// unused); the others in these slots:
-//   sphereSquaredRow  points[0] centre, numbers[0] squared radius
-//   torusRow          points[0] centre, numbers[0] R2, numbers[1] r2, axis
-//   ringRow           points[0] centre, numbers[0] R2, axis
-//   expressionRow     formula (index into SceneDefinition::formulas)
-//   groupRow          numbers[0] offset; end
-//   blendRow          end
-//   pairBlendRow      component.colour; end
-// A group's rows are rows[i + 1 .. end - 1] (its groups' rows among them).
-struct SceneRow {
-    SceneRowKind kind;
-    JoinKind join;            // startJoin for a first row and a blend's rows
-    SceneComponent component;
-    int axis;                 // 0 x, 1 y, 2 z
-    int weight;               // a blend's row
-    int formula;
-    int end;
-    PreparedComponent prepared;  // the primitive's constants; prepared.row is null
-};
-
-// A whole scene: rows in file order, the compiled formulas of its expression
-// rows. A value: copies evaluate alike, each with formulas of its own.
-// Large (keep instances static or on the heap).
-struct SceneDefinition {
-    int rowCount;
-    SceneRow rows[maxSceneRows];
-    int formulaCount;
-    Formula formulas[maxSceneExpressions];
-};
 
 // Parses length bytes of text into scene, rows prepared. fileName is used in
 // the message only, its control characters escaped (common/text_escape.h),
@@ -238,52 +165,5 @@ long format_scene_definition(const SceneDefinition& scene, char* buffer, size_t 
 // for none.
 long format_scene_text(const SceneDefinition& scene, const char* comment, char* buffer,
                        size_t size);
-
-// No rows, no formulas.
-void clear_scene_definition(SceneDefinition& scene);
-
-// Works out the prepared constants of every primitive row; parsing does it,
-// code that builds a definition row by row calls it once at the end.
-void prepare_scene_definition(SceneDefinition& scene);
-
-// The scene's sample at position on one formula lane (common/formula.h;
-// 0 <= lane < maxFormulaLanes, one thread per lane at a time): returns the
-// value, writes all three gradient components and all four of the colour.
-// A definition of no rows (cleared) is outside everywhere: value 1, gradient
-// zero, the default colour.
-float scene_definition_field(const SceneDefinition& scene, int lane, const Vec3& position,
-                             Vec3& gradient, Rgba& colour);
-
-// The built-in scene of a catalogue number (painter/scenes/scenes.h) as a
-// definition: where the incoming colour is fillColour it gives, bit for bit,
-// the built-in scene's value, gradient and colour at every position. False
-// for a number outside the catalogue.
-bool builtin_scene_definition(int sceneId, SceneDefinition& scene);
-
-// The same scene's text (format_scene_definition), with a comment line
-// naming it; -1 for a number outside the catalogue or a buffer too small.
-long builtin_scene_text(int sceneId, char* buffer, size_t size);
-
-// What the update stage samples: a catalogue scene's function, or a
-// definition on one formula lane (a lane no other thread uses meanwhile).
-struct SceneSampler {
-    SceneFunction function;              // sampled when definition is null
-    const SceneDefinition* definition;
-    int lane;
-};
-
-inline SceneSampler function_sampler(SceneFunction function)
-{
-    return SceneSampler{function, nullptr, 0};
-}
-
-inline float sample_scene(const SceneSampler& scene, const Vec3& position, Vec3& gradient,
-                          Rgba& colour)
-{
-    return scene.definition != nullptr
-               ? scene_definition_field(*scene.definition, scene.lane, position, gradient,
-                                        colour)
-               : scene.function(position, gradient, colour);
-}
 
 #endif

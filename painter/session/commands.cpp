@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "painter/scenes/scenes.h"
-#include "painter/session/session.h"
 
 const SubMenuEntry subMenuCreationOrder[subMenuCount] = {
     {speedMenu, "Speed"},
@@ -185,55 +184,4 @@ const char* command_label(int value)
         }
     }
     return nullptr;
-}
-
-// The multiplications have no bounds: repeated doubling grows without end.
-static CommandOutcome apply(Session& session, const CommandEntry& c)
-{
-    PaintParams& params = session.painting.params;
-    switch (c.effect) {
-    case scaleEffect:
-        params.*c.parameter *= c.amount;
-        break;
-    case setEffect:
-        params.*c.parameter = c.amount;
-        break;
-    case speedEffect:
-        params.attraction *= c.amount;
-        params.stepLength *= c.amount;
-        break;
-    case styleEffect:
-        params.style = static_cast<int>(c.amount);
-        break;
-    case mosaicEffect:
-        params.mosaic = (params.mosaic + 1) % 2;
-        break;
-    case reseedEffect:
-        seed_brushes(session.painting, c.amount != 0.0f);
-        break;
-    case rotateEffect:
-        enter_rotate_mode(session);
-        break;
-    case cleanEffect:
-        clean_canvas(session);
-        break;
-    case saveEffect:
-        return commandSave;
-    case exitEffect:
-        return commandExit;
-    }
-    return commandApplied;
-}
-
-CommandOutcome run_menu_command(Session& session, int value)
-{
-    for (const CommandEntry& c : commandTable) {
-        if (c.value == value) {
-            return apply(session, c);
-        }
-    }
-    if (value > exitCommand && value < firstNonSceneValue) {
-        session.painting.params.sceneId = value;
-    }
-    return commandApplied;
 }

@@ -13,8 +13,6 @@
 
 #include "painter/brush/brush.h"
 
-struct Session;
-
 enum MenuCommand {
     exitCommand = 0,
     ribbonCommand = 112,
@@ -133,8 +131,5 @@ int find_sub_menu(const char* label);
 // "More Transparent, More Opaque" into text (zero-terminated, cut short when
 // it does not fit).
 void sub_menu_entry_list(MenuPlace place, char* text, size_t size);
-
-// Applies one command to the session and says what remains for the front end.
-CommandOutcome run_menu_command(Session& session, int value);
 
 #endif

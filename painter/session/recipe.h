@@ -55,7 +55,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
+#include "common/colour_text.h"  // the header's background as text
 #include "common/image_file.h"
 #include "painter/scenes/scene_file.h"
 
@@ -100,15 +102,6 @@ struct RecipeHeader {
     unsigned char background[3] = {0, 0, 0};  // its bytes, red, green, blue
 };
 
-// The background colour of a header's bytes: each channel (byte + 0.25) /
-// 255, which the canvas's truncation and OpenGL's rounding both turn back
-// into the byte.
-void background_colour(const unsigned char bytes[3], float colour[3]);
-
-// "#rrggbb" (hexadecimal) or "R,G,B" (each 0 to 255) into bytes; false for
-// anything else.
-bool read_colour_bytes(const char* text, unsigned char bytes[3]);
-
 // Large (about 550 KB): made with new, or a member of something that is.
 struct Recipe {
     RecipeHeader header;
@@ -118,6 +111,13 @@ struct Recipe {
     int eventCount;
     RecipeEvent events[maxRecipeEvents];
 };
+
+// A buffer for the text of one recipe (maxRecipeText bytes and the zero),
+// from malloc; null when the memory cannot be had.
+inline char* new_recipe_text()
+{
+    return static_cast<char*>(malloc(maxRecipeText + 1));
+}
 
 // Parses length bytes of text. fileName is used in the message only. On
 // failure returns false with a one-line message "FILE:LINE: reason" (no

@@ -1,8 +1,6 @@
-// The painting session's state machine and views; see session.h.
+// The painting session: its making, its state machine, its events and
+// their record; see session.h (session_display.cpp draws its views).
 #include "painter/session/session.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,20 +11,6 @@
 #include "common/text_escape.h"
 #include "painter/session/cage.h"
 #include "painter/session/settings.h"
-
-const char pausePrompt[] = "Press <SPACE> to start/pause.";
-const char rotateLabel[] = "Rotate";
-
-// Where the labels start on their baseline, in overlay pixels.
-static const int promptX = 20;
-static const int promptY = 30;
-static const int rotateLabelX = 10;
-static const int rotateLabelY = 30;
-
-// Field of view and far plane of the start-up projection.
-static const double startFovy = 60.0;
-static const double startFar = 10000.0;
-static const float startDistance = 100.0f;
 
 // The storage comes from calloc, whose large blocks are pages the system
 // gives zeroed and maps only when first touched; the session is made in it
@@ -147,121 +131,6 @@ ViewMode current_view_mode(const Session& session)
     return session.appState.paused ? pausedView : paintingView;
 }
 
-void init_gl_state(const ViewParams& view)
-{
-    const float* bg = view.background;
-    glClearColor(bg[0], bg[1], bg[2], 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-}
-
-void set_canvas_viewport(const ViewParams& view)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glViewport(0, 0, view.canvasWidth, view.canvasHeight);
-    gluPerspective(startFovy, view.canvasWidth / view.canvasHeight, 1.0, startFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -startDistance);
-}
-
-static void draw_canvas_pixels(const Session& session)
-{
-    const SessionHooks& hooks = session.hooks;
-    if (hooks.begin_canvas_pixels != nullptr) {
-        hooks.begin_canvas_pixels();
-    }
-    if (hooks.draw_canvas != nullptr) {
-        hooks.draw_canvas(session.canvas);
-    } else {
-        draw_canvas(session.canvas);
-    }
-    if (hooks.end_canvas_pixels != nullptr) {
-        hooks.end_canvas_pixels();
-    }
-}
-
-static void display_rotate(const Session& session)
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    apply_view_camera(session.view, session.view.rotateFar);
-    draw_orientation_cage();
-    glPopMatrix();
-    begin_overlay(session.view);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    draw_text(session, rotateLabelX, rotateLabelY, rotateLabel);
-    end_overlay();
-    glFlush();
-}
-
-// Nothing is cleared here: the canvas covers the whole viewport.
-static void display_paused(const Session& session)
-{
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    begin_overlay(session.view);
-    draw_canvas_pixels(session);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    draw_text(session, promptX, promptY, pausePrompt);
-    end_overlay();
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glFlush();
-}
-
-// The depth buffer is cleared only on a pending clear (or after the drawable
-// got new buffers), so strokes are depth-tested against everything painted
-// since; the canvas writes no depth.
-static void display_painting(Session& session)
-{
-    AppState& appState = session.appState;
-    if (appState.clearPending) {
-        // The background may have changed since init_gl_state.
-        const float* bg = session.view.background;
-        glClearColor(bg[0], bg[1], bg[2], 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        appState.clearPending = false;
-        appState.depthClearPending = false;
-    }
-    if (appState.depthClearPending) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        appState.depthClearPending = false;
-    }
-    if (appState.canvasRestorePending) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDepthMask(GL_FALSE);
-        begin_overlay(session.view);
-        draw_canvas_pixels(session);
-        end_overlay();
-        glDepthMask(GL_TRUE);
-        appState.canvasRestorePending = false;
-    }
-    glPushMatrix();
-    frame_step(session.painting, session.frame, session.view);
-    glPopMatrix();
-    glFlush();
-    session.paintedFrames++;
-    session.record.unrecordedFrames++;
-}
-
-void session_display(Session& session)
-{
-    switch (current_view_mode(session)) {
-    case rotateView:
-        display_rotate(session);
-        break;
-    case pausedView:
-        display_paused(session);
-        break;
-    case paintingView:
-        display_painting(session);
-        break;
-    }
-}
-
 // The snapshot is taken before the paused display draws the prompt, so the
 // canvas never holds the prompt text.
 void set_paused(Session& session, bool pause, bool snapshot)
@@ -344,6 +213,57 @@ void session_resume(Session& session)
     if (session.appState.paused) {
         session_toggle_pause(session);
     }
+}
+
+// The multiplications have no bounds: repeated doubling grows without end.
+static CommandOutcome apply(Session& session, const CommandEntry& c)
+{
+    PaintParams& params = session.painting.params;
+    switch (c.effect) {
+    case scaleEffect:
+        params.*c.parameter *= c.amount;
+        break;
+    case setEffect:
+        params.*c.parameter = c.amount;
+        break;
+    case speedEffect:
+        params.attraction *= c.amount;
+        params.stepLength *= c.amount;
+        break;
+    case styleEffect:
+        params.style = static_cast<int>(c.amount);
+        break;
+    case mosaicEffect:
+        params.mosaic = (params.mosaic + 1) % 2;
+        break;
+    case reseedEffect:
+        seed_brushes(session.painting, c.amount != 0.0f);
+        break;
+    case rotateEffect:
+        enter_rotate_mode(session);
+        break;
+    case cleanEffect:
+        clean_canvas(session);
+        break;
+    case saveEffect:
+        return commandSave;
+    case exitEffect:
+        return commandExit;
+    }
+    return commandApplied;
+}
+
+CommandOutcome run_menu_command(Session& session, int value)
+{
+    for (int i = 0; i < commandCount; i++) {
+        if (commandTable[i].value == value) {
+            return apply(session, commandTable[i]);
+        }
+    }
+    if (value > exitCommand && value < firstNonSceneValue) {
+        session.painting.params.sceneId = value;
+    }
+    return commandApplied;
 }
 
 CommandOutcome session_menu(Session& session, int value)
@@ -467,112 +387,4 @@ const Recipe& canvas_recipe(Session& session)
     canvasRecipe.eventCount = count;
     memcpy(canvasRecipe.events, all.events, sizeof(RecipeEvent) * static_cast<size_t>(count));
     return canvasRecipe;
-}
-
-// Every event but a paint line, as the front end gave it; the rotate view is
-// redrawn after it, as a window redraws it.
-static void replay_event(Session& session, const RecipeEvent& e)
-{
-    switch (e.kind) {
-    case paintEvent:
-        break;
-    case pauseEvent:
-        session_pause(session);
-        break;
-    case resumeEvent:
-        session_resume(session);
-        break;
-    case menuEvent:
-        session_menu(session, e.a);
-        break;
-    case leaveRotateEvent:
-        if (session.appState.rotateMode) {
-            session_leave_rotate(session);
-        }
-        break;
-    case turnEvent:
-        session_turn(session, e.a, e.b);
-        break;
-    case resizeEvent:
-        session_resized(session, e.a, e.b);
-        break;
-    case setEvent:
-        session_set(session, e.a, e.value);
-        break;
-    case zoomEvent:
-        session_zoom(session, e.value);
-        break;
-    case shiftEvent:
-        session_shift(session, e.value, e.value2);
-        break;
-    case backgroundEvent: {
-        const unsigned char bytes[3] = {static_cast<unsigned char>(e.a >> 16),
-                                        static_cast<unsigned char>(e.a >> 8),
-                                        static_cast<unsigned char>(e.a)};
-        session_background(session, bytes);
-        break;
-    }
-    }
-    if (current_view_mode(session) == rotateView) {
-        session_display(session);
-    }
-}
-
-// Frames are painted only in the painting view, as a window counts them.
-bool replay_next(Session& session, const Recipe& recipe, ReplayPosition& position)
-{
-    while (position.event < recipe.eventCount) {
-        const RecipeEvent& e = recipe.events[position.event];
-        if (e.kind != paintEvent) {
-            replay_event(session, e);
-        } else if (position.frame < e.count && current_view_mode(session) == paintingView) {
-            session_display(session);
-            position.frame++;
-            return true;
-        }
-        position.event++;
-        position.frame = 0;
-    }
-    return false;
-}
-
-void replay_events(Session& session, const Recipe& recipe,
-                   void (*frame_done)(long frames, void* context), void* context)
-{
-    ReplayPosition position = replayStart;
-    long frames = 0;
-    while (replay_next(session, recipe, position)) {
-        frames++;
-        if (frame_done != nullptr) {
-            frame_done(frames, context);
-        }
-    }
-}
-
-void begin_overlay(const ViewParams& view)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, view.canvasWidth, view.canvasHeight, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-}
-
-void draw_text(const Session& session, int x, int y, const char* text)
-{
-    if (session.hooks.draw_text != nullptr) {
-        session.hooks.draw_text(x, y, text);
-    }
-}
-
-void end_overlay()
-{
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
 }

@@ -1,6 +1,6 @@
 // The painting session: one painting and everything it changes, its state
 // machine and its drawing, for every front end (the GLUT window, the
-// headless renderer, replay, the web page).
+// headless renderer, the web page); replay.h plays a recipe through it.
 //
 // A Session is one value: the brushes, parameters and random source
 // (Painting), the frame's working arrays (FrameState), the view, the state
@@ -18,12 +18,14 @@
 // buffer, never cleared between painting frames. While paused the display
 // shows the canvas (canvas.h) under a prompt; the rotate view shows the
 // orientation cage. A display in the painting view is one painting frame.
+// session.cpp makes the session and takes its events; session_display.cpp
+// draws its views.
 #ifndef PAINTER_SESSION_SESSION_H
 #define PAINTER_SESSION_SESSION_H
 
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
@@ -135,6 +137,9 @@ void turn_view(Session& session, int dx, int dy);
 void drawable_resized(Session& session);
 // "Clean": paused without a snapshot, canvas refilled, next frame clears.
 void clean_canvas(Session& session);
+// Applies one menu command (commands.h) to the session, unrecorded, and
+// says what remains for the front end.
+CommandOutcome run_menu_command(Session& session, int value);
 
 // Events as front ends give them: each is recorded into the session's
 // recipe, then applied. Painting frames drawn by session_display are counted
@@ -165,26 +170,6 @@ bool recording_complete(const Session& session);
 // while painting, its events up to the last pause or "Clean", which made the
 // canvas (the frames since would paint a later picture).
 const Recipe& canvas_recipe(Session& session);
-
-// Replays a recipe's events through the session, which begin_session has
-// put at the recipe's start. The rotate view is drawn after every event
-// that shows it, as a window redraws it; frame_done (may be null) is called
-// after every painting frame with the frames painted by the replay so far.
-void replay_events(Session& session, const Recipe& recipe,
-                   void (*frame_done)(long frames, void* context), void* context);
-
-// Where a replay stands: the next event, and the frames of it painted.
-struct ReplayPosition {
-    int event;
-    long frame;
-};
-
-const ReplayPosition replayStart = {0, 0};
-
-// The replay one painting frame at a time: plays the events up to the next
-// painting frame and paints it. True when it painted one; false when the
-// recipe has ended (its last events played).
-bool replay_next(Session& session, const Recipe& recipe, ReplayPosition& position);
 
 // 2-D overlay in canvas pixels, y growing downward from the top edge.
 void begin_overlay(const ViewParams& view);

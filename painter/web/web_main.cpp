@@ -28,8 +28,10 @@
 #include <string>
 
 #include "common/text_escape.h"
+#include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 #include "painter/web/canvas_transfer.h"

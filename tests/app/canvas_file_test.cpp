@@ -17,7 +17,8 @@
 #include "painter/session/canvas.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"
-#include "painter/render/view.h"
+#include "painter/session/save_image.h"
+#include "painter/shading/view.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 

@@ -16,7 +16,7 @@
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/painter_shell.h"
 #include "tests/support/sessions.h"

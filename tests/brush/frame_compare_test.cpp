@@ -15,7 +15,7 @@
 #include "common/random.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/session.h"
 #include "tests/support/case_name.h"

@@ -13,7 +13,7 @@
 #include "painter/app/shell.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "tests/support/glut_window.h"
 
 namespace {

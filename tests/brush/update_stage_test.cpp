@@ -13,6 +13,7 @@
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/case_name.h"
 

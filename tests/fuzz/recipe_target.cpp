@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"

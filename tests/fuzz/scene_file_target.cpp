@@ -1,6 +1,7 @@
 // The scene-file parser as a fuzz target; see fuzz_targets.h.
 #include <cstring>
 
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/support/fuzz_check.h"

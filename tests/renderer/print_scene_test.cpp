@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/files.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "painter/brush/advance.h"
+#include "painter/scenes/builtin_scene_file.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 #include "tests/support/case_name.h"

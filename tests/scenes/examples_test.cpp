@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/support/files.h"
 

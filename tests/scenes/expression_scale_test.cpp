@@ -11,6 +11,7 @@
 
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/support/case_name.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/support/case_name.h"
 #include "tests/support/formula_answers.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
 #include "painter/session/recipe.h"

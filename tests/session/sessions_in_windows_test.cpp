@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "tests/session/paired_recipes.h"
 #include "tests/support/glut_window.h"

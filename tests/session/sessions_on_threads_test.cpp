@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 #include "painter/frame/frame_step.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "tests/session/paired_recipes.h"
 #include "tests/support/sessions.h"

@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "painter/brush/brush.h"
-#include "painter/render/view.h"
+#include "painter/shading/view.h"
 #include "painter/session/canvas.h"
 #include "painter/session/recipe.h"
 #include "painter/session/session.h"

@@ -1,13 +1,13 @@
 // The OpenGL driver's largest framebuffer side, for tests of the headless
 // renderers, whose size limits depend on it. Asked from a headless context
 // of the test's own, closed again before the answer is returned; when no
-// context opens the test fails and the answer is 0. Link vp_headless.
+// context opens the test fails and the answer is 0. Link vp_egl.
 #ifndef TESTS_SUPPORT_DRIVER_LIMIT_H
 #define TESTS_SUPPORT_DRIVER_LIMIT_H
 
 #include <gtest/gtest.h>
 
-#include "headless/gl_context.h"
+#include "egl/gl_context.h"
 
 inline int driver_limit()
 {

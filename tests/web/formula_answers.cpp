@@ -18,6 +18,7 @@
 
 #include "common/formula.h"
 #include "flowsketch/flow_field.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/support/formula_answers.h"
 

@@ -182,8 +182,14 @@ test('the page reads and writes PNG files through libspng, as the native program
   // libspng's own messages.
   const sourceDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'painter', 'web');
   assert.ok(!existsSync(join(sourceDir, 'spng_stand_in.cpp')));
-  const script = readFileSync(join(siteDir, 'painter.js'), 'latin1');
-  assert.doesNotMatch(script, /crc32|crc_table|IHDR|IDAT|IEND|'tEXt'|"tEXt"|deflate|inflate/);
+  const page = readFileSync(join(siteDir, 'index.html'), 'latin1');
+  const scripts = [...page.matchAll(/<script src="([^"]+)">/g)].map(m => m[1])
+    .filter(name => name !== 'painter_web.js');
+  assert.ok(scripts.includes('painter.js') && scripts.includes('painter_files.js'), scripts.join(' '));
+  for (const name of scripts) {
+    const script = readFileSync(join(siteDir, name), 'latin1');
+    assert.doesNotMatch(script, /crc32|crc_table|IHDR|IDAT|IEND|'tEXt'|"tEXt"|deflate|inflate/, name);
+  }
   const program = readFileSync(join(siteDir, 'painter_web.wasm'), 'latin1');
   assert.ok(program.includes('invalid chunk checksum'), 'libspng is linked into the program');
 });

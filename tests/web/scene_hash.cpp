@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "painter/scenes/builtin_scene_file.h"
+#include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/text_escape.h"
+
 static int hex_digit(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -47,4 +49,9 @@ bool read_colour_bytes(const char* text, unsigned char bytes[3])
         p += k < 2 ? 1 : 0;
     }
     return true;
+}
+
+std::string colour_refusal(const char* name, const std::string& text)
+{
+    return std::string(name) + " \"" + escaped(text) + "\" is not " + colourForms;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/colour_text.h"
 #include "common/text_escape.h"
 
 #ifndef VP_VERSION
@@ -111,8 +112,8 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         return 2;
     }
     if (background.size() >= sizeof options.background) {
-        fprintf(stderr, "%s: --background: \"%s\" is not #rrggbb or R,G,B from 0 to 255\n",
-                options.program, escaped(background.substr(0, 40) + "...").c_str());
+        fprintf(stderr, "%s: %s\n", options.program,
+                colour_refusal("--background:", background.substr(0, 40) + "...").c_str());
         return 2;
     }
     if (!recipe.empty()) {

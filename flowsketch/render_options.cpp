@@ -14,6 +14,7 @@
 #include <string>
 #include <strings.h>
 
+#include "common/size_text.h"
 #include "common/text_escape.h"
 #include "common/video_file.h"
 #include "flowsketch/flow_field.h"
@@ -109,24 +110,6 @@ int field_from_text(const char* text)
     return -1;
 }
 
-// "N" for N x N or "WxH", each side 1 .. maxPictureSide.
-static bool parse_size(const char* text, int* width, int* height)
-{
-    std::string sides = text;
-    size_t cross = sides.find_first_of("xX");
-    std::string first = sides.substr(0, cross);
-    std::string second = cross == std::string::npos ? first : sides.substr(cross + 1);
-    unsigned long long w = 0;
-    unsigned long long h = 0;
-    if (!parse_whole(first.c_str(), maxPictureSide, &w) || !parse_whole(second.c_str(), maxPictureSide, &h) ||
-        w == 0 || h == 0) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
-
 // The default output name: field_file_name's ".png".
 static void default_output(int field, char* path)
 {
@@ -205,7 +188,8 @@ static bool check_options(const OptionText& text, RenderOptions* options)
         return false;
     }
     options->trajectories = static_cast<int>(number);
-    if (!parse_size(text.size.c_str(), &options->width, &options->height)) {
+    if (!read_size_text(text.size.c_str(), squareOrWidthByHeight, maxPictureSide, options->width,
+                        options->height)) {
         usage_error("--size: \"%s\" is not N or WxH with sides from 1 to %d pixels", escaped(text.size).c_str(),
                     maxPictureSide);
         return false;

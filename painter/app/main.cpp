@@ -44,8 +44,7 @@ int main(int argc, char** argv)
     }
     if (options.background[0] != '\0') {
         if (!read_colour_bytes(options.background, header.background)) {
-            fprintf(stderr, "painter: --background: \"%s\" is not #rrggbb or R,G,B from 0 to 255\n",
-                    escaped(options.background).c_str());
+            fprintf(stderr, "painter: %s\n", colour_refusal("--background:", options.background).c_str());
             return 2;
         }
         header.backgroundGiven = true;

@@ -56,7 +56,3 @@ float surface_distance(float value, const Vec3& gradient)
     return distance == distance ? distance : INFINITY;
 }
 
-float dot3(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}

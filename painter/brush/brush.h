@@ -15,7 +15,10 @@
 // ribbon corners of the latest update. It is a value of about 13 MB: a new
 // one has every ring slot zero, slot 0 current, the default parameters and
 // the random source at 1, as a fresh window process has them, and no scene
-// file. Only the menu commands change the parameters.
+// file. The parameters change where a painting is told to: by the menu
+// commands (painter/session/commands.h), by the settings by value
+// (painter/session/settings.h) and at a painting's start (begin_session:
+// the brush count).
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 
@@ -120,7 +123,6 @@ float normalize3(Vec3& v);
 bool normalize3_silent(Vec3& v, float& length);
 // The line normalize3 prints for a measured length.
 void report_short_length(float length);
-float dot3(const Vec3& a, const Vec3& b);
 
 // Gives every brush in use a fresh orientation ((0, 0, 1) when random is
 // false), tint, first position and first width, and sets currentSlot to 0.

@@ -1,5 +1,8 @@
-// Union, intersection and negation of field samples held in slot arrays.
+// Union, intersection, negation and shells of field samples held in slot
+// arrays.
 #include "painter/field/field.h"
+
+#include "common/vec_ops.h"
 
 // Copies slot 1 (value, gradient, colour) over slot 0.
 static void take_candidate(float values[2], Vec3 gradients[2], Rgba colours[2])
@@ -29,4 +32,13 @@ void field_negate(float& value, Vec3& gradient)
     gradient.x = -gradient.x;
     gradient.y = -gradient.y;
     gradient.z = -gradient.z;
+}
+
+void field_shell(float values[2], Vec3 gradients[2], Rgba colours[2], const Rgba& colour,
+                 float innerDarkening)
+{
+    colours[0] = colour;
+    colours[1] = colour_scale(colour, innerDarkening);
+    field_negate(values[1], gradients[1]);
+    field_intersect(values, gradients, colours);
 }

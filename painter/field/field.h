@@ -50,6 +50,11 @@ void field_intersect(float values[2], Vec3 gradients[2], Rgba colours[2]);
 // Turns a sample into its complement: value and gradient negated. Subtraction
 // of B from A is: evaluate B into slot 1, field_negate it, field_intersect.
 void field_negate(float& value, Vec3& gradient);
+// A shell: the outer sample in slot 0 with the inner one in slot 1 carved out
+// of it (field_negate, then field_intersect), the outer surface in colour and
+// the carved-out one in colour times innerDarkening.
+void field_shell(float values[2], Vec3 gradients[2], Rgba colours[2], const Rgba& colour,
+                 float innerDarkening);
 
 // Sphere and plane primitives.
 float sphere_field(const Vec3& position, Vec3& gradient, Rgba& colour,

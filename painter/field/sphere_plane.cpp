@@ -43,12 +43,9 @@ float sphere_shell_field(const Vec3& position, Vec3& gradient, Rgba& colour,
     float values[2];
     Vec3 gradients[2];
     Rgba colours[2];
-    colours[0] = colour;
-    values[0] = sphere_field(position, gradients[0], colours[0], centres[0], radii[0]);
-    colours[1] = colour_scale(colour, shellInnerDarkening);
-    values[1] = sphere_field(position, gradients[1], colours[1], centres[1], radii[1]);
-    field_negate(values[1], gradients[1]);
-    field_intersect(values, gradients, colours);
+    values[0] = sphere_field(position, gradients[0], colour, centres[0], radii[0]);
+    values[1] = sphere_field(position, gradients[1], colour, centres[1], radii[1]);
+    field_shell(values, gradients, colours, colour, shellInnerDarkening);
     gradient = gradients[0];
     colour = colours[0];
     return values[0];

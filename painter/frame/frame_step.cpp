@@ -30,14 +30,20 @@ struct FrameWork {
     int chunkCount;
 };
 
+// The first brush of chunk, or the brush count for the chunk after the
+// last: chunk c covers chunk_first(c) up to chunk_first(c + 1), that one
+// not included.
+static int chunk_first(const FrameWork& work, int chunk)
+{
+    const int first = chunk * work.chunkSize;
+    return first < work.brushCount ? first : work.brushCount;
+}
+
 static void frame_chunk(void* context, int chunk, int lane)
 {
     const FrameWork& work = *static_cast<const FrameWork*>(context);
-    const int first = chunk * work.chunkSize;
-    int last = first + work.chunkSize;
-    if (last > work.brushCount) {
-        last = work.brushCount;
-    }
+    const int first = chunk_first(work, chunk);
+    const int last = chunk_first(work, chunk + 1);
     if (work.update) {
         // The frame thread draws a chunk's numbers in well under a
         // microsecond: spin rather than give the processor away.
@@ -104,11 +110,9 @@ static void start_frame(FrameWork& work)
     if (!work.update) {
         return;
     }
-    for (int first = 0; first < work.brushCount; first += work.chunkSize) {
-        int last = first + work.chunkSize;
-        if (last > work.brushCount) {
-            last = work.brushCount;
-        }
+    for (int chunk = 0; chunk < work.chunkCount; chunk++) {
+        const int first = chunk_first(work, chunk);
+        const int last = chunk_first(work, chunk + 1);
         draw_update_numbers(work.painting->random, work.frame->draws + first, last - first);
         work.frame->drawnBrushes.store(last, std::memory_order_release);
     }
@@ -166,11 +170,8 @@ static void array_frame(Painting& painting, FrameState& frame, const ViewParams&
                 end++;
             }
         }
-        const int first = chunk * work.chunkSize;
-        int last = end * work.chunkSize;
-        if (last > work.brushCount) {
-            last = work.brushCount;
-        }
+        const int first = chunk_first(work, chunk);
+        const int last = chunk_first(work, end);
         print_stroke_notes(frame.batch, first, last);
         emit_batch_strokes(frame.batch, work.stroke.style, first, last);
         chunk = end;

@@ -68,10 +68,10 @@ static void add_framing(int sceneId, const SceneDefinition* definition)
     view.shiftY *= options.zoom;
     limit_framing(view);
     if (view.zoom != 1.0f) {
-        add_event(RecipeEvent{zoomEvent, 0, 0, 0, view.zoom});
+        add_event(zoom_event(view.zoom));
     }
     if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(RecipeEvent{shiftEvent, 0, 0, 0, view.shiftX, view.shiftY});
+        add_event(shift_event(view.shiftX, view.shiftY));
     }
 }
 
@@ -86,36 +86,36 @@ static void recipe_from_options(const SceneDefinition* definition)
     memcpy(recipe.header.background, options.background, sizeof options.background);
     recipe.eventCount = 0;
     if (options.style == paint) {
-        add_event(RecipeEvent{menuEvent, paintCommand, 0, 0, 0.0f});
+        add_event(menu_event(paintCommand));
     }
     if (options.sceneId != defaultPaintParams.sceneId) {
-        add_event(RecipeEvent{menuEvent, options.sceneId, 0, 0, 0.0f});
+        add_event(menu_event(options.sceneId));
     }
     for (int i = 0; i < options.menuCount; i++) {
-        add_event(RecipeEvent{menuEvent, options.menuCommands[i], 0, 0, 0.0f});
+        add_event(menu_event(options.menuCommands[i]));
     }
     for (int i = 0; i < options.settingCount; i++) {
-        add_event(RecipeEvent{setEvent, options.settings[i], 0, 0, options.settingValues[i]});
+        add_event(set_event(options.settings[i], options.settingValues[i]));
     }
     if (options.surfaceOnly) {
-        add_event(RecipeEvent{setEvent, find_setting("surface-only"), 0, 0, 1.0f});
+        add_event(set_event(find_setting("surface-only"), 1.0f));
     }
     if (options.turnX != 0 || options.turnY != 0) {
-        add_event(RecipeEvent{menuEvent, rotateCommand, 0, 0, 0.0f});
-        add_event(RecipeEvent{turnEvent, options.turnX, options.turnY, 0, 0.0f});
-        add_event(RecipeEvent{leaveRotateEvent, 0, 0, 0, 0.0f});
+        add_event(menu_event(rotateCommand));
+        add_event(turn_event(options.turnX, options.turnY));
+        add_event(plain_event(leaveRotateEvent));
     }
     add_framing(options.sceneId, definition);
     if (options.settle > 0) {
-        add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
-        add_event(RecipeEvent{paintEvent, 0, 0, options.settle, 0.0f});
-        add_event(RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f});
+        add_event(plain_event(resumeEvent));
+        add_event(paint_event(options.settle));
+        add_event(menu_event(cleanCommand));
     }
-    add_event(RecipeEvent{resumeEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(resumeEvent));
     if (options.frames > 0) {
-        add_event(RecipeEvent{paintEvent, 0, 0, options.frames, 0.0f});
+        add_event(paint_event(options.frames));
     }
-    add_event(RecipeEvent{pauseEvent, 0, 0, 0, 0.0f});
+    add_event(plain_event(pauseEvent));
 }
 
 // Standard output apart from descriptor 1, which is silenced unless

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/size_text.h"
 #include "common/text_escape.h"
 #include "painter/renderer/render_option_text.h"
 #include "painter/scenes/scenes.h"
@@ -13,26 +14,6 @@
 #include "painter/session/recipe.h"
 #include "painter/session/settings.h"
 #include "painter/shading/view.h"
-
-// "N" or "WxH", each side 1 .. maxSizeText.
-static bool parse_size(const std::string& text, int& width, int& height)
-{
-    const size_t x = text.find_first_of("xX");
-    long w = 0;
-    long h = 0;
-    if (x == std::string::npos) {
-        if (!parse_whole(text, 1, maxSizeText, w)) {
-            return false;
-        }
-        h = w;
-    } else if (!parse_whole(text.substr(0, x), 1, maxSizeText, w) ||
-               !parse_whole(text.substr(x + 1), 1, maxSizeText, h)) {
-        return false;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
 
 // A scene by label or number: its id, or -1.
 static int scene_by_name(const std::string& text)
@@ -180,7 +161,8 @@ static bool check_scene(const RenderOptionText& text, RenderOptions& options, ch
         options.sceneId = sceneFileSceneId;
     }
     options.style = lower(text.style) == "paint" ? paint : ribbon;
-    if (!parse_size(text.size, options.width, options.height)) {
+    if (!read_size_text(text.size.c_str(), squareOrWidthByHeight, maxSizeText, options.width,
+                        options.height)) {
         put_message(message, messageSize,
             "--size: " + in_quotes(text.size) + " is not N or WxH with sides from 1 to " +
                 std::to_string(maxSizeText));
@@ -318,8 +300,7 @@ static bool check_view(const RenderOptionText& text, RenderOptions& options, cha
     options.backgroundGiven = !text.background.empty();
     memset(options.background, 0, sizeof options.background);
     if (options.backgroundGiven && !read_colour_bytes(text.background.c_str(), options.background)) {
-        put_message(message, messageSize,
-            "--background: " + in_quotes(text.background) + " is not #rrggbb or R,G,B from 0 to 255");
+        put_message(message, messageSize, colour_refusal("--background:", text.background));
         return false;
     }
     return true;

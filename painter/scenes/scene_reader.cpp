@@ -2,10 +2,6 @@
 // themselves; see scene_file.h.
 #include "painter/scenes/scene_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,67 +9,32 @@
 #include <cstring>
 #include <memory>
 
+#include "common/regular_file.h"
 #include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "painter/scenes/scene_rows.h"
 
 static const int maxLineWords = 64;  // words of one line
-static const size_t maxShownName = 4096;  // a file name in a message, escaped (cut short beyond)
 
 // ---------------------------------------------------------------------------
-// Lines and words.
+// Words.
 
-// Cuts the next line out of text into line; false at the end of the text or
-// for a line that is too long or not text (bad set, the message written).
-static bool next_line(const char*& p, const char* end, char* line, SceneParseState& state, bool& bad)
+// Splits line in place into its words (a quoted one runs to the next '"');
+// returns the count, or -1 with the message written (an unterminated quote,
+// too many words).
+static int split_words(char* line, TextWord words[], SceneParseState& state)
 {
-    const TextLine got = next_text_line(p, end, line, maxSceneLine);
-    bad = got == notTextLine || got == lineTooLong;
-    if (got == notTextLine) {
-        fail(state, "not text (a control byte)");
-    } else if (got == lineTooLong) {
-        fail(state, "line longer than %d bytes", maxSceneLine - 1);
+    int openQuote = 0;
+    const int count = split_text_words(line, words, maxLineWords, true, &openQuote);
+    if (openQuote > 0) {
+        fail_at(state, openQuote, "unterminated quote");
+        return -1;
     }
-    return got == lineRead;
-}
-
-// Splits line in place into blank-separated words; a word that starts with
-// '"' runs to the next '"'. Returns the count, or -1 with the message
-// written (an unterminated quote, too many words).
-static int split_words(char* line, Word words[], SceneParseState& state)
-{
-    int count = 0;
-    char* p = line;
-    while (true) {
-        while (*p == ' ' || *p == '\t') {
-            *p++ = '\0';
-        }
-        if (*p == '\0') {
-            return count;
-        }
-        if (count == maxLineWords) {
-            fail(state, "more than %d words on a line", maxLineWords);
-            return -1;
-        }
-        Word& w = words[count++];
-        w.column = static_cast<int>(p - line) + 1;
-        w.quoted = *p == '"';
-        if (w.quoted) {
-            char* close = strchr(p + 1, '"');
-            if (close == nullptr) {
-                fail_at(state, w.column, "unterminated quote");
-                return -1;
-            }
-            w.text = p + 1;
-            *close = '\0';
-            p = close + 1;
-            continue;
-        }
-        w.text = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t') {
-            p++;
-        }
+    if (count > maxLineWords) {
+        fail(state, "more than %d words on a line", maxLineWords);
+        return -1;
     }
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +72,7 @@ static int context_members(const Reader& r)
 
 // Where a row stands: the join word it needs or must not have, the kinds a
 // blend takes.
-static bool check_place(const Reader& r, const KindForm& form, const Word* joinWord,
+static bool check_place(const Reader& r, const KindForm& form, const TextWord* joinWord,
                         SceneParseState& state)
 {
     const SceneRowKind context = context_kind(r);
@@ -175,11 +136,11 @@ static bool close_group(Reader& r, int wordCount, SceneParseState& state)
     return true;
 }
 
-static bool read_row(Reader& r, Word words[], int count, SceneParseState& state)
+static bool read_row(Reader& r, TextWord words[], int count, SceneParseState& state)
 {
     SceneDefinition& scene = *r.scene;
     int i = 0;
-    const Word* joinWord = nullptr;
+    const TextWord* joinWord = nullptr;
     JoinKind join = startJoin;
     if (!words[0].quoted && join_by_word(words[0].text, join)) {
         joinWord = &words[0];
@@ -234,7 +195,7 @@ static bool read_row(Reader& r, Word words[], int count, SceneParseState& state)
     return true;
 }
 
-static bool parse_header(Word words[], int count, SceneParseState& state)
+static bool parse_header(TextWord words[], int count, SceneParseState& state)
 {
     if (count < 1 || strcmp(words[0].text, sceneHeaderWord) != 0) {
         return fail(state, "not a scene file: the first line must be \"painter-scene 1\"");
@@ -256,7 +217,7 @@ static bool parse_header(Word words[], int count, SceneParseState& state)
 bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
                       SceneDefinition& scene, char* message, size_t messageSize)
 {
-    char shownName[maxShownName];
+    char shownName[maxShownFileName];
     escape_control_chars(place.fileName, shownName, sizeof shownName);
     SceneParseState state = {shownName, place.firstLine - 1, message, messageSize, place.columnShift};
     clear_scene_definition(scene);
@@ -270,12 +231,14 @@ bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
     const char* p = text;
     const char* end = text + length;
     char line[maxSceneLine];
-    Word words[maxLineWords];
-    bool bad = false;
+    TextWord words[maxLineWords];
+    char tooLong[64];
+    snprintf(tooLong, sizeof tooLong, "line longer than %d bytes", maxSceneLine - 1);
+    const char* fault = nullptr;
     int headerLine = 0;
     while (true) {
         state.line++;
-        if (!next_line(p, end, line, state, bad)) {
+        if (!read_text_line(p, end, line, sizeof line, tooLong, &fault)) {
             break;
         }
         if (is_blank_or_comment(line)) {
@@ -299,8 +262,8 @@ bool parse_scene_text(const char* text, size_t length, const ScenePlace& place,
             return false;
         }
     }
-    if (bad) {
-        return false;
+    if (fault != nullptr) {
+        return fail(state, "%s", fault);
     }
     if (headerLine == 0) {
         state.line = place.firstLine;
@@ -334,71 +297,30 @@ static void scene_name(const char* path, char name[maxSceneName])
     snprintf(name, maxSceneName, "%s", slash != nullptr && slash[1] != '\0' ? slash + 1 : path);
 }
 
-// The message "FILE: reason", the file name's control characters escaped;
-// returns false.
 static bool refuse_file(const char* path, const char* reason, char* message, size_t messageSize)
 {
-    char shownName[maxShownName];
-    escape_control_chars(path, shownName, sizeof shownName);
-    snprintf(message, messageSize, "%s: %s", shownName, reason);
+    file_message(path, reason, message, messageSize);
     return false;
 }
 
 bool read_scene_file(const char* path, SceneText& scene, char* message, size_t messageSize)
 {
-    char* const text = scene.text;
-    const size_t capacity = sizeof scene.text;
     scene.length = 0;
     scene_name(path, scene.name);
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (!S_ISREG(info.st_mode)) {
+    int error = 0;
+    switch (read_regular_file(path, scene.text, sizeof scene.text, true, scene.length, error)) {
+    case regularFileRead:
+        return true;
+    case fileSystemError:
+        return refuse_file(path, strerror(error), message, messageSize);
+    case fileIsDirectory:
+    case fileNotRegular:
         return refuse_file(path, "not a regular file", message, messageSize);
+    case fileTooLarge:
+        break;
     }
-    if (info.st_size > static_cast<off_t>(maxSceneFileBytes)) {
-        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
-                           messageSize);
-    }
-    // Not blocking, and checked again once open: what was swapped in after
-    // the look above cannot hang the read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return refuse_file(path, "not a regular file", message, messageSize);
-    }
-    size_t length = 0;
-    char extra = 0;  // a byte past the limit: the file grew since the look above
-    while (length <= capacity) {
-        char* const into = length < capacity ? text + length : &extra;
-        const size_t room = length < capacity ? capacity - length : 1;
-        const ssize_t n = read(fd, into, room);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int readError = errno;
-            close(fd);
-            return refuse_file(path, strerror(readError), message, messageSize);
-        }
-        if (n == 0) {
-            break;
-        }
-        length += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) {
-        return refuse_file(path, strerror(errno), message, messageSize);
-    }
-    if (length > capacity) {
-        return refuse_file(path, "too large for a scene file (over 64 KiB)", message,
-                           messageSize);
-    }
-    scene.length = length;
-    return true;
+    scene.length = 0;
+    return refuse_file(path, "too large for a scene file (over 64 KiB)", message, messageSize);
 }
 
 bool load_scene_file(const char* path, SceneDefinition& scene, char* message,

@@ -101,7 +101,7 @@ static const KeyForm* find_key(const KindForm& form, const char* word)
 // True for a word that is taken as a key's value: one that starts as a
 // number does (a digit, a sign or a point), a name of infinity or NaN, an
 // axis letter, or quoted text. Any other word starts the next key.
-static bool is_value_word(const Word& word)
+static bool is_value_word(const TextWord& word)
 {
     const char c = word.text[0];
     return word.quoted || isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' ||
@@ -110,7 +110,7 @@ static bool is_value_word(const Word& word)
 }
 
 // Reads count numbers of a key into out.
-static bool read_numbers(const char* key, const Word values[], int valueCount, int count,
+static bool read_numbers(const char* key, const TextWord values[], int valueCount, int count,
                          NumberRange range, float out[], SceneParseState& state)
 {
     if (valueCount != count) {
@@ -145,7 +145,7 @@ static bool read_numbers(const char* key, const Word values[], int valueCount, i
     return true;
 }
 
-static bool read_colour(const Word values[], int valueCount, Rgba& colour, SceneParseState& state)
+static bool read_colour(const TextWord values[], int valueCount, Rgba& colour, SceneParseState& state)
 {
     float c[4];
     if (!read_numbers("colour", values, valueCount, 4, anyNumber, c, state)) {
@@ -160,7 +160,7 @@ static bool read_colour(const Word values[], int valueCount, Rgba& colour, Scene
     return true;
 }
 
-static bool read_weight(const Word values[], int valueCount, int& weight, SceneParseState& state)
+static bool read_weight(const TextWord values[], int valueCount, int& weight, SceneParseState& state)
 {
     const char* reason = "weight takes one whole number from -100 to 100";
     if (valueCount != 1 || values[0].quoted) {
@@ -181,7 +181,7 @@ static bool read_weight(const Word values[], int valueCount, int& weight, SceneP
 }
 
 // One key of a row and its values.
-static bool read_key(const KeyForm& key, const Word values[], int valueCount, SceneRow& row,
+static bool read_key(const KeyForm& key, const TextWord values[], int valueCount, SceneRow& row,
                      SceneParseState& state)
 {
     SceneComponent& c = row.component;
@@ -238,7 +238,7 @@ static bool read_key(const KeyForm& key, const Word values[], int valueCount, Sc
     return true;
 }
 
-bool read_formula(SceneDefinition& scene, const Word& word, SceneRow& row, SceneParseState& state)
+bool read_formula(SceneDefinition& scene, const TextWord& word, SceneRow& row, SceneParseState& state)
 {
     if (scene.formulaCount == maxSceneExpressions) {
         return fail(state, "more than %d expression rows", maxSceneExpressions);
@@ -285,7 +285,7 @@ static bool check_needed_keys(const KindForm& form, const bool seen[], ScenePars
     return true;
 }
 
-bool read_keys(const KindForm& form, const Word words[], int first, int count,
+bool read_keys(const KindForm& form, const TextWord words[], int first, int count,
                       SceneRow& row, bool inBlend, SceneParseState& state)
 {
     bool seen[maxKindKeys] = {};
@@ -293,7 +293,7 @@ bool read_keys(const KindForm& form, const Word words[], int first, int count,
     bool seenWeight = false;
     int i = first;
     while (i < count) {
-        const Word& keyWord = words[i];
+        const TextWord& keyWord = words[i];
         if (keyWord.quoted) {
             return fail(state, "quoted text belongs to an expression only");
         }
@@ -301,7 +301,7 @@ bool read_keys(const KindForm& form, const Word words[], int first, int count,
         while (end < count && is_value_word(words[end])) {
             end++;
         }
-        const Word* values = words + i + 1;
+        const TextWord* values = words + i + 1;
         const int valueCount = end - i - 1;
         const KeyForm* key = find_key(form, keyWord.text);
         if (key != nullptr) {

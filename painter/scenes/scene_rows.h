@@ -14,11 +14,11 @@ bool decimal_syntax(const char* word);
 
 // The expression row's formula, compiled into scene's next formula slot:
 // word is the quoted word after the kind.
-bool read_formula(SceneDefinition& scene, const Word& word, SceneRow& row, SceneParseState& state);
+bool read_formula(SceneDefinition& scene, const TextWord& word, SceneRow& row, SceneParseState& state);
 
 // The keys of a row of form from words[first] on, and their values, into row
 // (inBlend: the row is a blend's, which needs a weight).
-bool read_keys(const KindForm& form, const Word words[], int first, int count, SceneRow& row,
+bool read_keys(const KindForm& form, const TextWord words[], int first, int count, SceneRow& row,
                bool inBlend, SceneParseState& state);
 
 // The geometric checks the keys alone do not make.

@@ -74,24 +74,115 @@ enum RecipeEventKind {
     paintEvent,        // count painting frames
     pauseEvent,
     resumeEvent,
-    menuEvent,         // a = the MenuCommand
+    menuEvent,         // command
     leaveRotateEvent,
-    turnEvent,         // a = dx, b = dy
-    resizeEvent,       // a = width, b = height of the window
-    setEvent,          // a = the setting's index (settings.h), value
-    zoomEvent,         // value = the view's zoom
-    shiftEvent,        // value, value2 = the view's shift across and up
-    backgroundEvent    // a = the colour's bytes, 0xrrggbb
+    turnEvent,         // dx, dy
+    resizeEvent,       // width, height
+    setEvent,          // setting, value
+    zoomEvent,         // value
+    shiftEvent,        // across, up
+    backgroundEvent    // colour
 };
 
+// One line of a recipe: its kind, and the fields its kind uses (the others
+// zero). Made by the functions below.
 struct RecipeEvent {
-    RecipeEventKind kind;
-    int a;
-    int b;
-    long count;
-    float value;
-    float value2 = 0.0f;
+    RecipeEventKind kind = paintEvent;
+    int command = 0;     // menuEvent: the MenuCommand
+    int setting = 0;     // setEvent: the setting's index (settings.h)
+    int colour = 0;      // backgroundEvent: the colour's bytes, 0xrrggbb
+    int dx = 0;          // turnEvent: the drag, in pixels
+    int dy = 0;
+    int width = 0;       // resizeEvent: the window's new size, in pixels
+    int height = 0;
+    long count = 0;      // paintEvent: the painting frames
+    float value = 0.0f;  // setEvent: the setting's value; zoomEvent: the view's zoom
+    float across = 0.0f; // shiftEvent: the view's shift across and up
+    float up = 0.0f;
 };
+
+inline RecipeEvent plain_event(RecipeEventKind kind)  // pause, resume, leave-rotate
+{
+    RecipeEvent e;
+    e.kind = kind;
+    return e;
+}
+
+inline RecipeEvent paint_event(long frames)
+{
+    RecipeEvent e;
+    e.count = frames;
+    return e;
+}
+
+inline RecipeEvent menu_event(int command)
+{
+    RecipeEvent e;
+    e.kind = menuEvent;
+    e.command = command;
+    return e;
+}
+
+inline RecipeEvent turn_event(int dx, int dy)
+{
+    RecipeEvent e;
+    e.kind = turnEvent;
+    e.dx = dx;
+    e.dy = dy;
+    return e;
+}
+
+inline RecipeEvent resize_event(int width, int height)
+{
+    RecipeEvent e;
+    e.kind = resizeEvent;
+    e.width = width;
+    e.height = height;
+    return e;
+}
+
+inline RecipeEvent set_event(int setting, float value)
+{
+    RecipeEvent e;
+    e.kind = setEvent;
+    e.setting = setting;
+    e.value = value;
+    return e;
+}
+
+inline RecipeEvent zoom_event(float zoom)
+{
+    RecipeEvent e;
+    e.kind = zoomEvent;
+    e.value = zoom;
+    return e;
+}
+
+inline RecipeEvent shift_event(float across, float up)
+{
+    RecipeEvent e;
+    e.kind = shiftEvent;
+    e.across = across;
+    e.up = up;
+    return e;
+}
+
+inline RecipeEvent background_event(int colour)
+{
+    RecipeEvent e;
+    e.kind = backgroundEvent;
+    e.colour = colour;
+    return e;
+}
+
+// Whether two events are the same line: every field equal.
+inline bool same_event(const RecipeEvent& a, const RecipeEvent& b)
+{
+    return a.kind == b.kind && a.command == b.command && a.setting == b.setting &&
+           a.colour == b.colour && a.dx == b.dx && a.dy == b.dy && a.width == b.width &&
+           a.height == b.height && a.count == b.count && a.value == b.value &&
+           a.across == b.across && a.up == b.up;
+}
 
 struct RecipeHeader {
     int width;
@@ -102,7 +193,7 @@ struct RecipeHeader {
     unsigned char background[3] = {0, 0, 0};  // its bytes, red, green, blue
 };
 
-// Large (about 550 KB): made with new, or a member of something that is.
+// Large (about 1.2 MB): made with new, or a member of something that is.
 struct Recipe {
     RecipeHeader header;
     bool sceneGiven = false;  // the painting has a scene file: scene holds it

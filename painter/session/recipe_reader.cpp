@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/size_text.h"
 #include "common/text_escape.h"
 #include "common/text_lines.h"
 #include "painter/brush/brush.h"
@@ -88,89 +89,45 @@ static bool whole_number(const char* word, long& value)
     return true;
 }
 
-// Splits line in place into at most maxWords blank-separated words; returns
-// how many, or maxWords + 1 when there are more.
-static int split_words(char* line, char* words[], int maxWords)
-{
-    int count = 0;
-    char* p = line;
-    while (*p != '\0') {
-        while (*p == ' ' || *p == '\t') {
-            *p++ = '\0';
-        }
-        if (*p == '\0') {
-            break;
-        }
-        if (count == maxWords) {
-            return maxWords + 1;
-        }
-        words[count++] = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t') {
-            p++;
-        }
-    }
-    return count;
-}
-
-// "WxH" with both sides in 1..maxRecipeSize.
-static bool parse_size(const char* text, int& width, int& height)
-{
-    char w[16];
-    const char* x = strchr(text, 'x');
-    if (x == nullptr || x - text >= static_cast<long>(sizeof w)) {
-        return false;
-    }
-    memcpy(w, text, x - text);
-    w[x - text] = '\0';
-    long a = 0;
-    long b = 0;
-    if (!whole_number(w, a) || !whole_number(x + 1, b) || a < 1 || b < 1 || a > maxRecipeSize ||
-        b > maxRecipeSize) {
-        return false;
-    }
-    width = static_cast<int>(a);
-    height = static_cast<int>(b);
-    return true;
-}
-
 static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
 {
-    char* words[7];
-    const int count = split_words(line, words, 6);
-    if (count < 1 || strcmp(words[0], headerWord) != 0) {
+    TextWord words[6];
+    const int count = split_text_words(line, words, 6, false, nullptr);
+    if (count < 1 || strcmp(words[0].text, headerWord) != 0) {
         return fail(state, "not a recipe: the first line must start with \"%s\"", headerWord);
     }
     long version = 0;
-    if (count < 2 || !whole_number(words[1], version)) {
+    if (count < 2 || !whole_number(words[1].text, version)) {
         return fail(state, "%s", "the header has no format version");
     }
     if (version < windowRecipeVersion || version > recipeVersion) {
         return fail(state, "format version %s is not 1 or 2, the ones this program reads",
-                    words[1]);
+                    words[1].text);
     }
     bool haveSize = false;
     bool haveBrushes = false;
     bool haveSeed = false;
     header.backgroundGiven = false;
     for (int i = 2; i < count && i <= 5; i++) {
-        char* value = strchr(words[i], '=');
+        char* value = strchr(words[i].text, '=');
         if (value == nullptr) {
-            return fail(state, "header setting \"%s\" is not key=value", words[i]);
+            return fail(state, "header setting \"%s\" is not key=value", words[i].text);
         }
         *value++ = '\0';
         long number = 0;
-        if (strcmp(words[i], "size") == 0 && !haveSize) {
-            if (!parse_size(value, header.width, header.height)) {
+        if (strcmp(words[i].text, "size") == 0 && !haveSize) {
+            if (!read_size_text(value, widthByHeight, maxRecipeSize, header.width,
+                                header.height)) {
                 return fail(state, "size \"%s\" is not WxH with sides from 1 to 100000", value);
             }
             haveSize = true;
-        } else if (strcmp(words[i], "brushes") == 0 && !haveBrushes) {
+        } else if (strcmp(words[i].text, "brushes") == 0 && !haveBrushes) {
             if (!whole_number(value, number) || number < 1 || number > maxBrushes) {
                 return fail(state, "brushes \"%s\" is not a whole number from 1 to 4000", value);
             }
             header.brushes = static_cast<int>(number);
             haveBrushes = true;
-        } else if (strcmp(words[i], "seed") == 0 && !haveSeed) {
+        } else if (strcmp(words[i].text, "seed") == 0 && !haveSeed) {
             long long seed = 0;
             if (!whole_number(value, seed) || seed < 0 || seed > 4294967295LL) {
                 return fail(state, "seed \"%s\" is not a whole number from 0 to 4294967295",
@@ -178,14 +135,13 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
             }
             header.seed = static_cast<unsigned int>(seed);
             haveSeed = true;
-        } else if (strcmp(words[i], "background") == 0 && !header.backgroundGiven) {
+        } else if (strcmp(words[i].text, "background") == 0 && !header.backgroundGiven) {
             if (!read_colour_bytes(value, header.background)) {
-                return fail(state, "background \"%s\" is not #rrggbb or R,G,B from 0 to 255",
-                            value);
+                return fail(state, "%s", colour_refusal("background", value).c_str());
             }
             header.backgroundGiven = true;
         } else {
-            return fail(state, "unknown or repeated header setting \"%s\"", words[i]);
+            return fail(state, "unknown or repeated header setting \"%s\"", words[i].text);
         }
     }
     if (count > 6 || !haveSize || !haveBrushes || !haveSeed) {
@@ -230,8 +186,7 @@ static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& e
 {
     const int value = find_command(label);
     if (sceneLabel != nullptr && value < 0 && same_label(label, sceneLabel)) {
-        event.kind = menuEvent;
-        event.a = sceneFileSceneId;
+        event = menu_event(sceneFileSceneId);
         return true;
     }
     const int place = value < 0 ? find_sub_menu(label) : -1;
@@ -251,8 +206,7 @@ static bool parse_menu(const char* label, const char* sceneLabel, RecipeEvent& e
     if (value == saveImageCommand || value == exitCommand) {
         return fail(state, "menu \"%s\" does not change the picture and cannot be replayed", label);
     }
-    event.kind = menuEvent;
-    event.a = value;
+    event = menu_event(value);
     return true;
 }
 
@@ -273,28 +227,28 @@ static bool parse_view_number(const char* word, float min, float max, const char
 }
 
 // "set NAME VALUE": a setting of settings.h in its range.
-static bool parse_set(int count, char* words[], RecipeEvent& event, ParseState& state)
+static bool parse_set(int count, const TextWord words[], RecipeEvent& event, ParseState& state)
 {
     if (count != 3) {
         return fail(state, "%s", "\"set\" takes a setting's name and its value");
     }
-    const int index = find_setting(words[1]);
+    const int index = find_setting(words[1].text);
     if (index < 0) {
-        return fail(state, "unknown setting \"%s\"", words[1]);
+        return fail(state, "unknown setting \"%s\"", words[1].text);
     }
     char reason[160];
-    if (!read_setting_value(settingTable[index], words[2], event.value, reason, sizeof reason)) {
+    if (!read_setting_value(settingTable[index], words[2].text, event.value, reason, sizeof reason)) {
         return fail(state, "%s", reason);
     }
     event.kind = setEvent;
-    event.a = index;
+    event.setting = index;
     return true;
 }
 
 static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event,
                           ParseState& state)
 {
-    event = RecipeEvent{paintEvent, 0, 0, 0, 0.0f};
+    event = RecipeEvent{};
     while (*line == ' ' || *line == '\t') {
         line++;
     }
@@ -305,10 +259,10 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
         }
         return parse_menu(label, sceneLabel, event, state);
     }
-    char* words[4] = {nullptr, nullptr, nullptr, nullptr};
-    const int count = split_words(line, words, 3);
+    TextWord words[3];
+    const int count = split_text_words(line, words, 3, false, nullptr);
     for (const PlainCommand& c : plainCommands) {
-        if (strcmp(words[0], c.word) == 0) {
+        if (strcmp(words[0].text, c.word) == 0) {
             if (count != 1) {
                 return fail(state, "\"%s\" takes no argument", c.word);
             }
@@ -316,77 +270,63 @@ static bool parse_command(char* line, const char* sceneLabel, RecipeEvent& event
             return true;
         }
     }
-    if (strcmp(words[0], "paint") == 0) {
+    if (strcmp(words[0].text, "paint") == 0) {
         if (count != 2) {
             return fail(state, "%s", "\"paint\" takes one count of frames");
         }
         event.kind = paintEvent;
-        return parse_count(words[1], maxPaintCount, event.count, state);
+        return parse_count(words[1].text, maxPaintCount, event.count, state);
     }
-    if (strcmp(words[0], "turn") == 0) {
+    if (strcmp(words[0].text, "turn") == 0) {
         if (count != 3) {
             return fail(state, "%s", "\"turn\" takes two offsets, dx and dy");
         }
         event.kind = turnEvent;
-        return parse_turn_offset(words[1], event.a, state) &&
-               parse_turn_offset(words[2], event.b, state);
+        return parse_turn_offset(words[1].text, event.dx, state) &&
+               parse_turn_offset(words[2].text, event.dy, state);
     }
-    if (strcmp(words[0], "resize") == 0) {
+    if (strcmp(words[0].text, "resize") == 0) {
         RecipeHeader size;
-        if (count != 2 || !parse_size(words[1], size.width, size.height)) {
+        if (count != 2 ||
+            !read_size_text(words[1].text, widthByHeight, maxRecipeSize, size.width, size.height)) {
             return fail(state, "%s", "\"resize\" takes the new size as WxH");
         }
         event.kind = resizeEvent;
-        event.a = size.width;
-        event.b = size.height;
+        event.width = size.width;
+        event.height = size.height;
         return true;
     }
-    if (strcmp(words[0], "set") == 0) {
+    if (strcmp(words[0].text, "set") == 0) {
         return parse_set(count, words, event, state);
     }
-    if (strcmp(words[0], "zoom") == 0) {
+    if (strcmp(words[0].text, "zoom") == 0) {
         if (count != 2) {
             return fail(state, "%s", "\"zoom\" takes one number");
         }
         event.kind = zoomEvent;
-        return parse_view_number(words[1], minZoom, maxZoom, "zoom", event.value, state);
+        return parse_view_number(words[1].text, minZoom, maxZoom, "zoom", event.value, state);
     }
-    if (strcmp(words[0], "shift") == 0) {
+    if (strcmp(words[0].text, "shift") == 0) {
         if (count != 3) {
             return fail(state, "%s", "\"shift\" takes two numbers, across and up");
         }
         event.kind = shiftEvent;
-        return parse_view_number(words[1], -maxShift, maxShift, "shift", event.value, state) &&
-               parse_view_number(words[2], -maxShift, maxShift, "shift", event.value2, state);
+        return parse_view_number(words[1].text, -maxShift, maxShift, "shift", event.across, state) &&
+               parse_view_number(words[2].text, -maxShift, maxShift, "shift", event.up, state);
     }
-    if (strcmp(words[0], "background") == 0) {
+    if (strcmp(words[0].text, "background") == 0) {
         unsigned char bytes[3];
-        if (count != 2 || !read_colour_bytes(words[1], bytes)) {
-            return fail(state, "%s", "\"background\" takes one colour, #rrggbb or R,G,B from 0 to 255");
+        if (count != 2 || !read_colour_bytes(words[1].text, bytes)) {
+            return fail(state, "\"background\" takes one colour, %s", colourForms);
         }
         event.kind = backgroundEvent;
-        event.a = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
+        event.colour = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
         return true;
     }
-    if (strcmp(words[0], "menu") == 0) {
+    if (strcmp(words[0].text, "menu") == 0) {
         return fail(state, "%s", "\"menu\" needs a label");
     }
-    return fail(state, "unknown command \"%s\"", words[0]);
-}
-
-// Cuts the next line out of text into line; false at the end of the text or
-// for a line that is too long or not text (bad set, the message written).
-static bool next_line(const char*& p, const char* end, char* line, size_t capacity,
-                      ParseState& state, bool& bad)
-{
-    const TextLine got = next_text_line(p, end, line, capacity);
-    bad = got == notTextLine || got == lineTooLong;
-    if (got == notTextLine) {
-        fail(state, "%s", "not text (a control byte)");
-    } else if (got == lineTooLong) {
-        fail(state, "%s", "line too long");
-    }
-    return got == lineRead;
+    return fail(state, "unknown command \"%s\"", words[0].text);
 }
 
 // The scene block being read: open from the line after "scene-file".
@@ -469,7 +409,7 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
     const char* end = text + length;
     // A scene line is "| " and a scene file's line.
     char line[maxSceneLine + 2];
-    bool bad = false;
+    const char* fault = nullptr;
     bool haveHeader = false;
     long frames = 0;
     WindowStates states = startStates;
@@ -480,7 +420,7 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
     recipe.scene.length = 0;
     while (true) {
         state.line++;
-        if (!next_line(p, end, line, sizeof line, state, bad)) {
+        if (!read_text_line(p, end, line, sizeof line, "line too long", &fault)) {
             break;
         }
         if (block.open && line[0] == '|') {
@@ -551,8 +491,8 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         }
         recipe.eventCount++;
     }
-    if (bad) {
-        return false;
+    if (fault != nullptr) {
+        return fail(state, "%s", fault);
     }
     if (!haveHeader) {
         state.line = 1;

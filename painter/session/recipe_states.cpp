@@ -41,15 +41,16 @@ const char* follow_window_states(const RecipeEvent& e, const char* sceneLabel,
     case menuEvent:
         if (states.rotate) {
             return refusal(detail, "menu \"%s\" in the rotate view, where no menu is shown",
-                        e.a == sceneFileSceneId && sceneLabel != nullptr ? sceneLabel
-                                                                        : command_label(e.a));
+                        e.command == sceneFileSceneId && sceneLabel != nullptr
+                            ? sceneLabel
+                            : command_label(e.command));
         }
-        if (e.a == rotateCommand) {
+        if (e.command == rotateCommand) {
             if (!states.paused) {
                 return refusal(detail, "%s", "menu \"Rotate\" while painting: it is chosen while paused");
             }
             states.rotate = true;
-        } else if (e.a == cleanCommand) {
+        } else if (e.command == cleanCommand) {
             states.paused = true;
         }
         return nullptr;
@@ -64,7 +65,7 @@ const char* follow_window_states(const RecipeEvent& e, const char* sceneLabel,
     case setEvent:
         if (states.rotate) {
             return refusal(detail, "\"set %s\" in the rotate view, where no menu is shown",
-                        settingTable[e.a].name);
+                        settingTable[e.setting].name);
         }
         return nullptr;
     case backgroundEvent:

@@ -65,12 +65,12 @@ static bool append_event(char* buffer, size_t size, size_t& used, const RecipeEv
     case leaveRotateEvent:
         return append(buffer, size, used, "leave-rotate\n");
     case turnEvent:
-        return append(buffer, size, used, "turn %d %d\n", e.a, e.b);
+        return append(buffer, size, used, "turn %d %d\n", e.dx, e.dy);
     case resizeEvent:
-        return append(buffer, size, used, "resize %dx%d\n", e.a, e.b);
+        return append(buffer, size, used, "resize %dx%d\n", e.width, e.height);
     case menuEvent: {
-        const char* label = command_label(e.a);
-        if (e.a == sceneFileSceneId && sceneLabel != nullptr) {
+        const char* label = command_label(e.command);
+        if (e.command == sceneFileSceneId && sceneLabel != nullptr) {
             label = sceneLabel;
         }
         return append(buffer, size, used, "menu %.*s\n", label != nullptr ? trimmed(label) : 0,
@@ -79,7 +79,7 @@ static bool append_event(char* buffer, size_t size, size_t& used, const RecipeEv
     case setEvent: {
         char value[32];
         format_setting_value(e.value, value, sizeof value);
-        return append(buffer, size, used, "set %s %s\n", settingTable[e.a].name, value);
+        return append(buffer, size, used, "set %s %s\n", settingTable[e.setting].name, value);
     }
     case zoomEvent: {
         char value[32];
@@ -87,12 +87,12 @@ static bool append_event(char* buffer, size_t size, size_t& used, const RecipeEv
         return append(buffer, size, used, "zoom %s\n", value);
     }
     case backgroundEvent:
-        return append(buffer, size, used, "background #%06x\n", e.a & 0xffffff);
+        return append(buffer, size, used, "background #%06x\n", e.colour & 0xffffff);
     case shiftEvent: {
         char x[32];
         char y[32];
-        format_setting_value(e.value, x, sizeof x);
-        format_setting_value(e.value2, y, sizeof y);
+        format_setting_value(e.across, x, sizeof x);
+        format_setting_value(e.up, y, sizeof y);
         return append(buffer, size, used, "shift %s %s\n", x, y);
     }
     }

@@ -15,7 +15,7 @@ static void replay_event(Session& session, const RecipeEvent& e)
         session_resume(session);
         break;
     case menuEvent:
-        session_menu(session, e.a);
+        session_menu(session, e.command);
         break;
     case leaveRotateEvent:
         if (session.appState.rotateMode) {
@@ -23,24 +23,24 @@ static void replay_event(Session& session, const RecipeEvent& e)
         }
         break;
     case turnEvent:
-        session_turn(session, e.a, e.b);
+        session_turn(session, e.dx, e.dy);
         break;
     case resizeEvent:
-        session_resized(session, e.a, e.b);
+        session_resized(session, e.width, e.height);
         break;
     case setEvent:
-        session_set(session, e.a, e.value);
+        session_set(session, e.setting, e.value);
         break;
     case zoomEvent:
         session_zoom(session, e.value);
         break;
     case shiftEvent:
-        session_shift(session, e.value, e.value2);
+        session_shift(session, e.across, e.up);
         break;
     case backgroundEvent: {
-        const unsigned char bytes[3] = {static_cast<unsigned char>(e.a >> 16),
-                                        static_cast<unsigned char>(e.a >> 8),
-                                        static_cast<unsigned char>(e.a)};
+        const unsigned char bytes[3] = {static_cast<unsigned char>(e.colour >> 16),
+                                        static_cast<unsigned char>(e.colour >> 8),
+                                        static_cast<unsigned char>(e.colour)};
         session_background(session, bytes);
         break;
     }

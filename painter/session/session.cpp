@@ -61,16 +61,15 @@ static void record_frames(SessionRecord& record)
     while (record.unrecordedFrames > 0) {
         const long n =
             record.unrecordedFrames < maxPaintCount ? record.unrecordedFrames : maxPaintCount;
-        store_event(record, RecipeEvent{paintEvent, 0, 0, n, 0.0f});
+        store_event(record, paint_event(n));
         record.unrecordedFrames -= n;
     }
 }
 
-static void record_event(Session& session, RecipeEventKind kind, int a, int b,
-                         float value = 0.0f, float value2 = 0.0f)
+static void record_event(Session& session, const RecipeEvent& event)
 {
     record_frames(session.record);
-    store_event(session.record, RecipeEvent{kind, a, b, 0, value, value2});
+    store_event(session.record, event);
 }
 
 bool begin_session(Session& session, const RecipeHeader& header)
@@ -197,7 +196,7 @@ void session_toggle_pause(Session& session)
     if (session.appState.rotateMode) {
         return;
     }
-    record_event(session, session.appState.paused ? resumeEvent : pauseEvent, 0, 0);
+    record_event(session, plain_event(session.appState.paused ? resumeEvent : pauseEvent));
     toggle_pause(session);
 }
 
@@ -269,20 +268,20 @@ CommandOutcome run_menu_command(Session& session, int value)
 CommandOutcome session_menu(Session& session, int value)
 {
     if (value != saveImageCommand && value != exitCommand) {
-        record_event(session, menuEvent, value, 0);
+        record_event(session, menu_event(value));
     }
     return run_menu_command(session, value);
 }
 
 void session_set(Session& session, int setting, float value)
 {
-    record_event(session, setEvent, setting, 0, value);
+    record_event(session, set_event(setting, value));
     set_setting(settingTable[setting], session.painting.params, value);
 }
 
 void session_zoom(Session& session, float zoom)
 {
-    record_event(session, zoomEvent, 0, 0, zoom);
+    record_event(session, zoom_event(zoom));
     session.view.zoom = zoom;
 }
 
@@ -291,21 +290,21 @@ void session_background(Session& session, const unsigned char bytes[3])
     if (session.appState.rotateMode) {
         return;
     }
-    record_event(session, backgroundEvent, bytes[0] << 16 | bytes[1] << 8 | bytes[2], 0);
+    record_event(session, background_event(bytes[0] << 16 | bytes[1] << 8 | bytes[2]));
     background_colour(bytes, session.view.background);
     clean_canvas(session);
 }
 
 void session_shift(Session& session, float across, float up)
 {
-    record_event(session, shiftEvent, 0, 0, across, up);
+    record_event(session, shift_event(across, up));
     session.view.shiftX = across;
     session.view.shiftY = up;
 }
 
 void session_leave_rotate(Session& session)
 {
-    record_event(session, leaveRotateEvent, 0, 0);
+    record_event(session, plain_event(leaveRotateEvent));
     leave_rotate_mode(session);
 }
 
@@ -324,17 +323,17 @@ void session_turn(Session& session, int dx, int dy)
     }
     RecipeEvent* last = last_event(session.record);
     if (session.record.unrecordedFrames == 0 && last != nullptr && last->kind == turnEvent &&
-        std::llabs(static_cast<long long>(last->a) + dx) <= maxTurn &&
-        std::llabs(static_cast<long long>(last->b) + dy) <= maxTurn) {
-        last->a += dx;
-        last->b += dy;
+        std::llabs(static_cast<long long>(last->dx) + dx) <= maxTurn &&
+        std::llabs(static_cast<long long>(last->dy) + dy) <= maxTurn) {
+        last->dx += dx;
+        last->dy += dy;
     } else {
         long long restX = dx;
         long long restY = dy;
         while (restX != 0 || restY != 0) {
             const int x = within_turn(restX);
             const int y = within_turn(restY);
-            record_event(session, turnEvent, x, y);
+            record_event(session, turn_event(x, y));
             restX -= x;
             restY -= y;
         }
@@ -350,7 +349,7 @@ void session_resized(Session& session, int width, int height)
         // The size is only told, not used: kept within what a recipe may say.
         const int w = width < 1 ? 1 : (width > maxRecipeSize ? maxRecipeSize : width);
         const int h = height < 1 ? 1 : (height > maxRecipeSize ? maxRecipeSize : height);
-        record_event(session, resizeEvent, w, h);
+        record_event(session, resize_event(w, h));
     }
     drawable_resized(session);
 }
@@ -375,7 +374,7 @@ const Recipe& canvas_recipe(Session& session)
     int count = all.eventCount;
     while (count > 0 && all.events[count - 1].kind != pauseEvent &&
            all.events[count - 1].kind != backgroundEvent &&
-           !(all.events[count - 1].kind == menuEvent && all.events[count - 1].a == cleanCommand)) {
+           !(all.events[count - 1].kind == menuEvent && all.events[count - 1].command == cleanCommand)) {
         count--;
     }
     Recipe& canvasRecipe = session.record.canvasRecipe;

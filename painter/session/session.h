@@ -81,7 +81,7 @@ struct SessionRecord {
     Recipe canvasRecipe;  // canvas_recipe's copy, made while painting
 };
 
-// About 24 MB: made by create_session, ended by destroy_session. Its
+// About 20 MB: made by create_session, ended by destroy_session. Its
 // storage comes zeroed, and what a painting does not use is never touched.
 struct Session {
     Painting painting;

@@ -35,7 +35,6 @@ Rgba shade_corner_silent(const Vec3& normal, const Rgba& base, float opacity, Co
     float addcos = 0.0f;
     float addspec = 0.0f;
     for (int i = 0; i < strokeLightCount; i++) {
-        // vec_dot sums as dot3 does, inline.
         float c = vec_dot(normal, stroke_lights[i].direction);
         if (c < 0.0f) {
             c = backFold * std::fabs(c);

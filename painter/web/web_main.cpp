@@ -445,8 +445,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_set_background(const char* text)
 {
     unsigned char bytes[3];
     if (!read_colour_bytes(text, bytes)) {
-        snprintf(message, sizeof message, "background \"%s\" is not #rrggbb or R,G,B from 0 to 255",
-                 text);
+        snprintf(message, sizeof message, "%s", colour_refusal("background", text).c_str());
         return message;
     }
     if (session->appState.rotateMode) {

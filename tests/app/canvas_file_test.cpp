@@ -205,7 +205,7 @@ int save_pair_in_child(const Canvas& canvas, void (*setup)(), std::string* error
         std::unique_ptr<Recipe> recipe(new Recipe);
         recipe->header = RecipeHeader{800, 800, 100, 1};
         recipe->eventCount = 1;
-        recipe->events[0] = RecipeEvent{menuEvent, cleanCommand, 0, 0, 0.0f};
+        recipe->events[0] = menu_event(cleanCommand);
         return save_canvas_and_recipe(canvas, recipe.get()) ? 1 : 0;
     });
     *errorText = run.err;

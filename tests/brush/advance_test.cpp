@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/random.h"
+#include "common/vec_ops.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/scenes/scenes.h"
@@ -188,7 +189,7 @@ TEST_P(CornerTest, CornersSpreadHalfTheWidthAlongSide)
         }
         expect_same(n[0], br.normal[1]);
         expect_same(n[1], br.normal[1]);
-        EXPECT_GT(dot3(n[0], n[0]), 0.5f);
+        EXPECT_GT(vec_dot(n[0], n[0]), 0.5f);
         const Vec3 far = c.mosaic == 1 ? zero : br.normal[2];
         expect_same(n[2], far);
         expect_same(n[3], far);
@@ -338,7 +339,7 @@ TEST_F(AdvanceTest, StraightBrushesCircleTheZAxis)
     }
     for (int b = 0; b < painting.params.brushCount; b++) {
         const Vec3& p = painting.brushes[b].position[last];
-        EXPECT_NEAR(dot3(p, p), 0.36f, 2e-3f) << "brush " << b;
+        EXPECT_NEAR(vec_dot(p, p), 0.36f, 2e-3f) << "brush " << b;
     }
 }
 

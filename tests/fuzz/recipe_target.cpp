@@ -31,19 +31,19 @@ static bool check_event(const RecipeEvent& e, int index, bool sceneGiven, char* 
     case leaveRotateEvent:
         return true;
     case menuEvent:
-        if ((command_label(e.a) == nullptr && !(sceneGiven && e.a == sceneFileSceneId)) ||
-            e.a == saveImageCommand || e.a == exitCommand) {
-            return broken(why, whySize, "event %d: menu value %d", index, e.a);
+        if ((command_label(e.command) == nullptr && !(sceneGiven && e.command == sceneFileSceneId)) ||
+            e.command == saveImageCommand || e.command == exitCommand) {
+            return broken(why, whySize, "event %d: menu value %d", index, e.command);
         }
         return true;
     case turnEvent:
-        if (!in_range(e.a, -maxTurn, maxTurn) || !in_range(e.b, -maxTurn, maxTurn)) {
-            return broken(why, whySize, "event %d: turn %d %d", index, e.a, e.b);
+        if (!in_range(e.dx, -maxTurn, maxTurn) || !in_range(e.dy, -maxTurn, maxTurn)) {
+            return broken(why, whySize, "event %d: turn %d %d", index, e.dx, e.dy);
         }
         return true;
     case backgroundEvent:
-        if (!in_range(e.a, 0, 0xffffff)) {
-            return broken(why, whySize, "event %d: background %d", index, e.a);
+        if (!in_range(e.colour, 0, 0xffffff)) {
+            return broken(why, whySize, "event %d: background %d", index, e.colour);
         }
         return true;
     case zoomEvent:
@@ -52,22 +52,22 @@ static bool check_event(const RecipeEvent& e, int index, bool sceneGiven, char* 
         }
         return true;
     case shiftEvent:
-        if (!(e.value >= -maxShift && e.value <= maxShift) ||
-            !(e.value2 >= -maxShift && e.value2 <= maxShift)) {
+        if (!(e.across >= -maxShift && e.across <= maxShift) ||
+            !(e.up >= -maxShift && e.up <= maxShift)) {
             return broken(why, whySize, "event %d: shift %g %g", index,
-                          static_cast<double>(e.value), static_cast<double>(e.value2));
+                          static_cast<double>(e.across), static_cast<double>(e.up));
         }
         return true;
     case setEvent:
-        if (!in_range(e.a, 0, settingCount - 1) ||
-            !(e.value >= settingTable[e.a].min && e.value <= settingTable[e.a].max)) {
-            return broken(why, whySize, "event %d: setting %d value %g", index, e.a,
+        if (!in_range(e.setting, 0, settingCount - 1) ||
+            !(e.value >= settingTable[e.setting].min && e.value <= settingTable[e.setting].max)) {
+            return broken(why, whySize, "event %d: setting %d value %g", index, e.setting,
                           static_cast<double>(e.value));
         }
         return true;
     case resizeEvent:
-        if (!in_range(e.a, 1, maxRecipeSize) || !in_range(e.b, 1, maxRecipeSize)) {
-            return broken(why, whySize, "event %d: resize %dx%d", index, e.a, e.b);
+        if (!in_range(e.width, 1, maxRecipeSize) || !in_range(e.height, 1, maxRecipeSize)) {
+            return broken(why, whySize, "event %d: resize %dx%d", index, e.width, e.height);
         }
         return true;
     }
@@ -114,7 +114,7 @@ static bool same_recipe(const Recipe& a, const Recipe& b, char* why, size_t whyS
     for (int i = 0; i < a.eventCount; i++) {
         const RecipeEvent& x = a.events[i];
         const RecipeEvent& y = b.events[i];
-        if (x.kind != y.kind || x.a != y.a || x.b != y.b || x.count != y.count) {
+        if (!same_event(x, y)) {
             return broken(why, whySize, "round trip changed event %d", i);
         }
     }

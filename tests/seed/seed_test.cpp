@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/random.h"
+#include "common/vec_ops.h"
 #include "painter/brush/brush.h"
 #include "tests/support/near.h"
 
@@ -74,7 +75,7 @@ TEST(Normalize3, FloorsShortVectorsAndReportsTheLength)
 
 TEST(Dot3, SumsTheProducts)
 {
-    EXPECT_FLOAT_EQ(dot3(Vec3{1.0f, 2.0f, 3.0f}, Vec3{-4.0f, 0.5f, 2.0f}), 3.0f);
+    EXPECT_FLOAT_EQ(vec_dot(Vec3{1.0f, 2.0f, 3.0f}, Vec3{-4.0f, 0.5f, 2.0f}), 3.0f);
 }
 
 TEST_F(SeedTest, FirstBrushAtStartUp)
@@ -172,7 +173,7 @@ TEST_F(SeedTest, TintsStayWithinTheirCurves)
         ASSERT_TRUE(t.g >= 0.1f - 1e-6f && t.g <= 0.8f + 1e-6f) << i;
         ASSERT_TRUE(t.b >= 0.1f - 1e-6f && t.b <= 0.9f + 1e-6f) << i;
         ASSERT_TRUE(t.a >= 0.3f - 1e-6f && t.a <= 0.7f + 1e-6f) << i;
-        ASSERT_NEAR(std::sqrt(dot3(brushes[i].orientation, brushes[i].orientation)), 1.0f, 1e-6f);
+        ASSERT_NEAR(std::sqrt(vec_dot(brushes[i].orientation, brushes[i].orientation)), 1.0f, 1e-6f);
     }
 }
 

@@ -38,9 +38,12 @@ int first_different_event(const Recipe& a, const Recipe& b)
     for (int i = 0; i < a.eventCount && i < b.eventCount; i++) {
         const RecipeEvent& x = a.events[i];
         const RecipeEvent& y = b.events[i];
-        if (x.kind != y.kind || x.a != y.a || x.b != y.b || x.count != y.count ||
+        if (x.kind != y.kind || x.command != y.command || x.setting != y.setting ||
+            x.colour != y.colour || x.dx != y.dx || x.dy != y.dy || x.width != y.width ||
+            x.height != y.height || x.count != y.count ||
             memcmp(&x.value, &y.value, sizeof x.value) != 0 ||
-            memcmp(&x.value2, &y.value2, sizeof x.value2) != 0) {
+            memcmp(&x.across, &y.across, sizeof x.across) != 0 ||
+            memcmp(&x.up, &y.up, sizeof x.up) != 0) {
             return i;
         }
     }

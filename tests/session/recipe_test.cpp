@@ -54,24 +54,22 @@ TEST(Recipe, EveryCommandParsesIntoItsEvent)
     EXPECT_EQ(recipe.header.brushes, 250);
     EXPECT_EQ(recipe.header.seed, 7u);
     const RecipeEvent expected[] = {
-        {menuEvent, 12, 0, 0, 0.0f},
-        {menuEvent, slowerCommand, 0, 0, 0.0f},
-        {menuEvent, moreOpaqueCommand, 0, 0, 0.0f},
-        {resumeEvent, 0, 0, 0, 0.0f},
-        {paintEvent, 0, 0, 240, 0.0f},
-        {pauseEvent, 0, 0, 0, 0.0f},
-        {menuEvent, rotateCommand, 0, 0, 0.0f},
-        {turnEvent, 10, -4, 0, 0.0f},
-        {leaveRotateEvent, 0, 0, 0, 0.0f},
-        {resizeEvent, 1024, 768, 0, 0.0f},
+        menu_event(12),
+        menu_event(slowerCommand),
+        menu_event(moreOpaqueCommand),
+        plain_event(resumeEvent),
+        paint_event(240),
+        plain_event(pauseEvent),
+        menu_event(rotateCommand),
+        turn_event(10, -4),
+        plain_event(leaveRotateEvent),
+        resize_event(1024, 768),
     };
     const int count = sizeof expected / sizeof expected[0];
     ASSERT_EQ(recipe.eventCount, count);
     for (int i = 0; i < count; i++) {
         EXPECT_EQ(recipe.events[i].kind, expected[i].kind) << i;
-        EXPECT_EQ(recipe.events[i].a, expected[i].a) << i;
-        EXPECT_EQ(recipe.events[i].b, expected[i].b) << i;
-        EXPECT_EQ(recipe.events[i].count, expected[i].count) << i;
+        EXPECT_TRUE(same_event(recipe.events[i], expected[i])) << i;
     }
     EXPECT_EQ(recipe_frames(recipe), 240);
 }
@@ -294,8 +292,8 @@ TEST(Recipe, BackgroundLinesReadAndWriteBack)
                                "background #FFfe00\n"));
     ASSERT_EQ(recipe.eventCount, 6);
     EXPECT_EQ(recipe.events[2].kind, backgroundEvent);
-    EXPECT_EQ(recipe.events[2].a, 0x2030ff);
-    EXPECT_EQ(recipe.events[5].a, 0xfffe00);
+    EXPECT_EQ(recipe.events[2].colour, 0x2030ff);
+    EXPECT_EQ(recipe.events[5].colour, 0xfffe00);
     ASSERT_GT(format_recipe(recipe, text, sizeof text), 0);
     EXPECT_EQ(std::string(text), "painter-recipe 2 size=800x800 brushes=100 seed=1\nresume\n"
                                  "paint 2\nbackground #2030ff\nresume\npaint 1\n"

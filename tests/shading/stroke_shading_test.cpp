@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/vec_ops.h"
 #include "painter/brush/brush.h"
 #include "painter/shading/stroke.h"
 #include "tests/support/case_name.h"
@@ -78,7 +79,7 @@ TEST(ShadeCorner, UnitNormalsNeverExceedFullWhite)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-// The sums are those of the light table's cosines taken with dot3, folded
+// The sums are those of the light table's cosines taken with vec_dot, folded
 // and summed in light order, bit for bit, over normals of every length.
 TEST(ShadeCorner, SumsAreTheDot3SumsBitForBit)
 {
@@ -95,7 +96,7 @@ TEST(ShadeCorner, SumsAreTheDot3SumsBitForBit)
             float addcos = 0.0f;
             float addspec = 0.0f;
             for (int k = 0; k < 4; k++) {
-                float c = dot3(n, lights[k]);
+                float c = vec_dot(n, lights[k]);
                 if (c < 0.0f) {
                     c = 0.25f * std::fabs(c);
                 }
@@ -156,7 +157,7 @@ TEST_F(RingTest, PointZeroOnUpAdvancingTowardsSideAtFullWidth)
     EXPECT_NEAR(points[2][1].y, 0.2f + 0.05f, 3e-5f);
     for (int i = 0; i < 8; i++) {
         for (int e = 0; e < 2; e++) {
-            EXPECT_NEAR(dot3(directions[i][e], directions[i][e]), 1.0f, 1e-6f);
+            EXPECT_NEAR(vec_dot(directions[i][e], directions[i][e]), 1.0f, 1e-6f);
         }
     }
 }
@@ -165,8 +166,8 @@ TEST_F(RingTest, ClosingGapIsWiderBecauseOfTheTurnLiteral)
 {
     set_slot(0, Vec3{0.0f, 0.0f, 0.0f}, 0.025f, yAxis, xAxis);
     ASSERT_EQ(rings(8), 8);
-    const float step = std::acos(dot3(directions[0][0], directions[1][0]));
-    const float closing = std::acos(dot3(directions[7][0], directions[0][0]));
+    const float step = std::acos(vec_dot(directions[0][0], directions[1][0]));
+    const float closing = std::acos(vec_dot(directions[7][0], directions[0][0]));
     EXPECT_NEAR(step, 0.785f, 1e-3f);
     EXPECT_NEAR(closing, 0.7882f, 1e-3f);
 }

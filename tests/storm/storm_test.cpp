@@ -278,7 +278,7 @@ void check_saved_files()
     for (int i = 0; same && i < record.eventCount; i++) {
         const RecipeEvent& a = loaded.events[i];
         const RecipeEvent& b = record.events[i];
-        same = a.kind == b.kind && a.a == b.a && a.b == b.b && a.count == b.count;
+        same = same_event(a, b);
     }
     if (!same) {
         ADD_FAILURE() << "saved recipe differs from the record (event " << figures.events << ")";

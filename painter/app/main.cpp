@@ -2,21 +2,46 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "common/text_escape.h"
 #include "common/window_errors.h"
 #include "common/window_options.h"
 #include "painter/app/menu.h"
 #include "painter/app/shell.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/painting_start.h"
+#include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 
-// The recipe to go on from, read before the window opens.
+// The painting's recipe, read or built before the window opens: a recipe
+// file's, replayed in view, or the window's start with what the options add.
 static Recipe startRecipe;
-// The scene file to start on, read before the window opens.
-static SceneText startScene;
+
+// The window's start: its size, brushes and seed, with the options'
+// background and scene file, and their events (the scene file's scene
+// chosen, surface-only set). False after the one line on standard error.
+static bool recipe_from_options(const WindowOptions& options, Recipe& recipe)
+{
+    recipe.header = RecipeHeader{defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
+                                 defaultPaintParams.brushCount, startRandom.state};
+    recipe.eventCount = 0;
+    char message[maxSceneMessage];
+    if ((options.background[0] != '\0' &&
+         !read_background_text(recipe.header, "--background:", options.background, message,
+                               sizeof message)) ||
+        (options.sceneFile[0] != '\0' &&
+         !read_recipe_scene(recipe, options.sceneFile, message, sizeof message))) {
+        fprintf(stderr, "painter: %s\n", message);
+        return false;
+    }
+    if (options.sceneFile[0] != '\0') {
+        recipe.events[recipe.eventCount++] = menu_event(sceneFileSceneId);
+    }
+    if (options.surfaceOnly) {
+        recipe.events[recipe.eventCount++] = set_event(find_setting("surface-only"), 1.0f);
+    }
+    return true;
+}
 
 int main(int argc, char** argv)
 {
@@ -29,42 +54,30 @@ int main(int argc, char** argv)
         return status;
     }
     // Everything given is checked before the session is made.
-    RecipeHeader header = {defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
-                           defaultPaintParams.brushCount, startRandom.state};
-    if (options.recipe[0] != '\0') {
-        char message[512];
-        if (!load_recipe(options.recipe, startRecipe, message, sizeof message)) {
-            fprintf(stderr, "painter: %s\n", message);
-            return 2;
-        }
-        header.brushes = startRecipe.header.brushes;
-        header.seed = startRecipe.header.seed;
-        header.backgroundGiven = startRecipe.header.backgroundGiven;
-        memcpy(header.background, startRecipe.header.background, sizeof header.background);
-    }
-    if (options.background[0] != '\0') {
-        if (!read_colour_bytes(options.background, header.background)) {
-            fprintf(stderr, "painter: %s\n", colour_refusal("--background:", options.background).c_str());
-            return 2;
-        }
-        header.backgroundGiven = true;
-    }
     char message[maxSceneMessage];
-    if (options.sceneFile[0] != '\0') {
-        static SceneDefinition checked;
-        if (!read_scene_file(options.sceneFile, startScene, message, sizeof message) ||
-            !parse_scene_file(startScene.text, startScene.length, options.sceneFile, checked,
-                              message, sizeof message)) {
-            fprintf(stderr, "painter: %s\n", message);
-            return 2;
-        }
+    const bool replayed = options.recipe[0] != '\0';
+    if (replayed && !load_recipe(options.recipe, startRecipe, message, sizeof message)) {
+        fprintf(stderr, "painter: %s\n", message);
+        return 2;
+    }
+    if (!replayed && !recipe_from_options(options, startRecipe)) {
+        return 2;
     }
 
-    // The window's session, until the process ends.
+    // The window's session, until the process ends, painted at the window's
+    // size whatever the recipe's.
     Session* session = create_session();
     if (session == nullptr) {
         fprintf(stderr, "painter: not enough memory for a painting\n");
         return 1;
+    }
+    startRecipe.header.width = session->view.canvasWidth;
+    startRecipe.header.height = session->view.canvasHeight;
+    const StartOutcome started = start_painting(*session, startRecipe, message, sizeof message);
+    if (started != paintingStarted) {
+        fprintf(stderr, "painter: %s\n", message);
+        destroy_session(session);
+        return started == startRefused ? 2 : 1;
     }
     report_window_errors_in_one_line("painter");
     glutInit(&argc, argv);
@@ -72,29 +85,12 @@ int main(int argc, char** argv)
         destroy_session(session);
         return 1;
     }
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "painter: not enough memory for the canvas\n");
-        destroy_session(session);
-        return 1;
-    }
-    const SceneText* scene = options.sceneFile[0] != '\0' ? &startScene
-                             : startRecipe.sceneGiven   ? &startRecipe.scene
-                                                        : nullptr;
-    if (scene != nullptr && !session_use_scene(*session, *scene, message, sizeof message)) {
-        fprintf(stderr, "painter: %s\n", message);
-        destroy_session(session);
-        return 1;
-    }
     create_menus();
     init_gl_state(session->view);
-    if (options.sceneFile[0] != '\0') {
-        session_menu(*session, sceneFileSceneId);
-    }
-    if (options.surfaceOnly) {
-        session_set(*session, find_setting("surface-only"), 1.0f);
-    }
-    if (options.recipe[0] != '\0') {
+    if (replayed) {
         replay_when_shown(startRecipe);
+    } else {
+        replay_events(*session, startRecipe, nullptr, nullptr);
     }
     glutMainLoop();
     return 0;

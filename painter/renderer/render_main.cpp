@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/image_file.h"
 #include "common/text_escape.h"
@@ -24,6 +23,7 @@
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -206,10 +206,11 @@ static void frame_done(long frames, void* context)
     }
 }
 
-// A session at the run's size begun at header (its size the run's), the
+// A session at the run's size started from the recipe on header's
+// background (the transparent picture's two runs have their own), the
 // recipe replayed and paused at its end; false after a line on standard
 // error. The session stays for the caller.
-static bool paint_run(RecipeHeader header, FrameObserver& observer)
+static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
 {
     destroy_session(session);
     session = create_session();
@@ -222,15 +223,14 @@ static bool paint_run(RecipeHeader header, FrameObserver& observer)
     session->canvas.rowOrder = topRowFirst;
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
-    header.width = options.width;
-    header.height = options.height;
-    if (!begin_session(*session, header)) {
-        fprintf(stderr, "%s: not enough memory for a %dx%d canvas\n", program, options.width,
-                options.height);
-        return false;
-    }
+    const RecipeHeader given = recipe.header;
+    recipe.header = header;
+    recipe.header.width = options.width;
+    recipe.header.height = options.height;
     char message[maxSceneMessage];
-    if (recipe.sceneGiven && !session_use_scene(*session, recipe.scene, message, sizeof message)) {
+    const StartOutcome started = start_painting(*session, recipe, message, sizeof message);
+    recipe.header = given;
+    if (started != paintingStarted) {
         fprintf(stderr, "%s: %s\n", program, message);
         return false;
     }
@@ -341,19 +341,13 @@ int main(int argc, char** argv)
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
-    } else if (options.sceneFile[0] != '\0') {
+    } else {
         // Read and checked before anything is made: a bad file is bad usage.
-        std::unique_ptr<LoadedScene> scene(new LoadedScene);
-        if (!read_scene_file(options.sceneFile, scene->source, message, sizeof message) ||
-            !parse_scene_file(scene->source.text, scene->source.length, options.sceneFile,
-                              scene->definition, message, sizeof message)) {
+        if (options.sceneFile[0] != '\0' &&
+            !read_recipe_scene(recipe, options.sceneFile, message, sizeof message)) {
             return usage_error(message);
         }
-        recipe.sceneGiven = true;
-        recipe.scene = scene->source;
-        recipe_from_options(&scene->definition);
-    } else {
-        recipe_from_options(nullptr);
+        recipe_from_options(recipe.sceneDefinition.get());
     }
 
     GlContextError contextError;

@@ -56,6 +56,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "common/colour_text.h"  // the header's background as text
 #include "common/image_file.h"
@@ -199,6 +200,11 @@ struct Recipe {
     bool sceneGiven = false;  // the painting has a scene file: scene holds it
     SceneText scene;          // its text, each line ending in a newline (but a last
                               // line that fills the text to maxSceneFileBytes)
+    // The scene's text parsed where it was read (the recipe reader,
+    // read_recipe_scene, set_recipe_scene: painting_start.h), so that
+    // start_painting hands it to the session without parsing it again; null
+    // when not parsed, and once handed over.
+    std::unique_ptr<SceneDefinition> sceneDefinition;
     int eventCount;
     RecipeEvent events[maxRecipeEvents];
 };

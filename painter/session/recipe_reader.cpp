@@ -390,11 +390,12 @@ static bool add_scene_line(const char* line, SceneText& scene, ParseState& state
 
 // Reads the scene's text as a scene file whose first line is the recipe's
 // firstLine, its columns two to the right of the recipe's.
-static bool check_scene(const SceneText& scene, int firstLine, ParseState& state)
+static bool check_scene(Recipe& recipe, int firstLine, ParseState& state)
 {
-    std::unique_ptr<SceneDefinition> definition(new SceneDefinition);
+    recipe.sceneDefinition.reset(new SceneDefinition);
+    const SceneText& scene = recipe.scene;
     return parse_scene_text(scene.text, scene.length, ScenePlace{state.fileName, firstLine, 2},
-                            *definition, state.message, state.messageSize);
+                            *recipe.sceneDefinition, state.message, state.messageSize);
 }
 
 bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe& recipe,
@@ -418,6 +419,7 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
     recipe.eventCount = 0;
     recipe.sceneGiven = false;
     recipe.scene.length = 0;
+    recipe.sceneDefinition.reset();
     while (true) {
         state.line++;
         if (!read_text_line(p, end, line, sizeof line, "line too long", &fault)) {
@@ -438,7 +440,7 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         }
         if (block.open) {
             block.open = false;
-            if (!check_scene(recipe.scene, block.firstLine, state)) {
+            if (!check_scene(recipe, block.firstLine, state)) {
                 return false;
             }
         }
@@ -498,7 +500,7 @@ bool parse_recipe(const char* text, size_t length, const char* fileName, Recipe&
         state.line = 1;
         return fail(state, "not a recipe: no \"%s\" header line", headerWord);
     }
-    if (block.open && !check_scene(recipe.scene, block.firstLine, state)) {
+    if (block.open && !check_scene(recipe, block.firstLine, state)) {
         return false;
     }
     return true;

@@ -379,7 +379,17 @@
       show_message(error);
     }
     const brushes = brushes_asked();
-    return call_with_text(background_asked(), pointer => P._web_start(brushes, pointer), 0) === 1;
+    const background = background_asked();
+    let started = call_with_text(background, pointer => P._web_start(brushes, pointer), -1);
+    if (started === -1) {
+      started = P._web_start(brushes, 0);  // no memory to copy the colour in: the window's background
+    }
+    const refusal = started === 1 && background !== null ? P.UTF8ToString(P._web_message()) : '';
+    if (refusal !== '') {
+      const line = refusal + '; painting on ' + P.UTF8ToString(P._web_default_background());
+      show_message(messageLine.textContent === '' ? line : messageLine.textContent + '\n' + line);
+    }
+    return started === 1;
   }
 
   // The brushes ?brushes= asks for: a whole number from 1 to the largest
@@ -399,30 +409,17 @@
     return 0;
   }
 
-  // The background ?background= asks for: #rrggbb (its # written %23, or
-  // the address's fragment when it was typed as is) or R,G,B from 0 to 255,
-  // as painter-render's --background; anything else is refused with a
-  // message (after ?brushes='s, if any), and the session gets the default
-  // (null).
+  // The background ?background= asks for, as typed: #rrggbb (its # written
+  // %23, or the address's fragment when it was typed as is) or R,G,B from 0
+  // to 255; null when none. The session refuses anything else as painter
+  // refuses it in --background, with the same words (after ?brushes='s
+  // refusal, if any), and starts on the window's background.
   function background_asked() {
-    let text = new URLSearchParams(location.search).get('background');
-    if (text === null) {
-      return null;
-    }
+    const text = new URLSearchParams(location.search).get('background');
     if (text === '' && location.hash !== '') {
-      text = location.hash;
+      return location.hash;
     }
-    const ok = call_with_text(text, P._web_colour_ok, -1);
-    if (ok === 1) {
-      return text;
-    }
-    if (ok === -1) {
-      return null;
-    }
-    const refusal = '?background: "' + text + '" is not #rrggbb or R,G,B from 0 to 255; painting on ' +
-                    P.UTF8ToString(P._web_default_background());
-    show_message(messageLine.textContent === '' ? refusal : messageLine.textContent + '\n' + refusal);
-    return null;
+    return text;
   }
 
   function start(module) {

@@ -23,14 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <string>
 
-#include "common/text_escape.h"
 #include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
@@ -57,8 +54,8 @@ static char recipeText[maxRecipeText + 1];
 static char message[maxSceneMessage];
 static char valueText[96];           // the latest setting value, range or colour asked for
 static char sceneShown[maxSceneFileBytes + 1];  // the latest web_scene_text
-static SceneText sceneText;          // the text web_paint_scene paints
 static Recipe startRecipe;           // the recipe a page opened, while it replays
+static Recipe nextRecipe;            // the painting web_start or web_paint_scene starts
 static Session* session = nullptr;   // the page's one painting
 static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
 static size_t savedPngSize = 0;
@@ -75,9 +72,10 @@ static void collect_text(int x, int y, const char* text)
     snprintf(shown.text, sizeof shown.text, "%s", text);
 }
 
-// A new session under header, for the page's canvas: its hooks, begun.
-// Null after a line on standard error.
-static Session* open_session(const RecipeHeader& header)
+// A new session started from recipe, for the page's canvas, with its
+// hooks; its events are the caller's to play. Null after a line on
+// standard error.
+static Session* open_session(Recipe& recipe)
 {
     Session* next = create_session();
     if (next == nullptr) {
@@ -87,8 +85,11 @@ static Session* open_session(const RecipeHeader& header)
     next->hooks.draw_text = collect_text;
     next->hooks.snapshot_canvas = snapshot_canvas_rgba;
     next->hooks.draw_canvas = draw_canvas_texture;
-    if (!begin_session(*next, header)) {
-        fprintf(stderr, "painter: not enough memory for the canvas\n");
+    recipe.header.width = next->view.canvasWidth;
+    recipe.header.height = next->view.canvasHeight;
+    char refusal[maxSceneMessage];
+    if (start_painting(*next, recipe, refusal, sizeof refusal) != paintingStarted) {
+        fprintf(stderr, "painter: %s\n", refusal);
         destroy_session(next);
         return nullptr;
     }
@@ -108,9 +109,9 @@ static void show_session(Session* next)
     displayPending = true;
 }
 
-// The window's start-up: the window, the GL state, the session, then the
-// first reshape. Runs once a page.
-static bool start(const RecipeHeader& header)
+// The window's start-up: the window, the GL state, the session started
+// from recipe, then the first reshape. Runs once a page.
+static bool start(Recipe& recipe)
 {
     const ViewParams& view = defaultViewParams;
     int argc = 1;
@@ -128,7 +129,7 @@ static bool start(const RecipeHeader& header)
         fprintf(stderr, "painter: not enough memory for the canvas\n");
         return false;
     }
-    Session* next = open_session(header);
+    Session* next = open_session(recipe);
     if (next == nullptr) {
         return false;
     }
@@ -161,26 +162,26 @@ static const char* colour_text(const float colour[3])
 extern "C" {
 
 // Starts a session of brushes brushes, seed 1: 1 to maxBrushes, or 0 for
-// the default; on the background colour (web_colour_ok's text), or the
-// window's for null or a colour it refuses. Returns 1, or 0 after a line on
-// standard error.
+// the default; on the background colour text gives (?background=), or the
+// window's for null. A text that is not a colour is refused as the window
+// refuses --background, in web_message() ("?background: "red" is not ..."),
+// and the session starts on the window's background; web_message() is
+// empty otherwise. Returns 1, or 0 after a line on standard error.
 EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
 {
     if (brushes < 1 || brushes > maxBrushes) {
         brushes = defaultPaintParams.brushCount;
     }
-    RecipeHeader header = {defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
-                           brushes, startRandom.state};
-    header.backgroundGiven = background != nullptr && read_colour_bytes(background, header.background);
-    return start(header) ? 1 : 0;
-}
-
-// 1 when text is a colour as recipes and painter-render take one, #rrggbb
-// or R,G,B from 0 to 255.
-EMSCRIPTEN_KEEPALIVE int web_colour_ok(const char* text)
-{
-    unsigned char bytes[3];
-    return read_colour_bytes(text, bytes) ? 1 : 0;
+    Recipe& recipe = nextRecipe;
+    recipe.header = RecipeHeader{defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
+                                 brushes, startRandom.state};
+    recipe.sceneGiven = false;
+    recipe.eventCount = 0;
+    message[0] = '\0';
+    if (background != nullptr) {
+        read_background_text(recipe.header, "?background:", background, message, sizeof message);
+    }
+    return start(recipe) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_max_brushes()
@@ -223,15 +224,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
     if (web_check_recipe(reinterpret_cast<const unsigned char*>(text), length, fileName) != nullptr) {
         return message;
     }
-    RecipeHeader header = startRecipe.header;
-    header.width = defaultViewParams.canvasWidth;
-    header.height = defaultViewParams.canvasHeight;
-    if (!start(header)) {
+    if (!start(startRecipe)) {
         snprintf(message, sizeof message, "%s: the session cannot start", fileName);
-        return message;
-    }
-    if (startRecipe.sceneGiven &&
-        !session_use_scene(*session, startRecipe.scene, message, sizeof message)) {
         return message;
     }
     replay_events(*session, startRecipe, nullptr, nullptr);
@@ -249,30 +243,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
 // as it was.
 EMSCRIPTEN_KEEPALIVE const char* web_paint_scene(const char* text, int length, const char* name)
 {
-    // The reader refuses a text longer than sceneText holds.
-    std::unique_ptr<SceneDefinition> checked(new (std::nothrow) SceneDefinition);
-    if (checked == nullptr) {
-        snprintf(message, sizeof message, "%s: not enough memory to read it", escaped(name).c_str());
-        return message;
-    }
-    if (!parse_scene_file(text, static_cast<size_t>(length), name, *checked, message,
+    Recipe& recipe = nextRecipe;
+    if (!set_recipe_scene(recipe, text, static_cast<size_t>(length), name, message,
                           sizeof message)) {
         return message;
     }
-    checked.reset();
-    snprintf(sceneText.name, sizeof sceneText.name, "%s", name);
-    memcpy(sceneText.text, text, static_cast<size_t>(length));
-    sceneText.length = static_cast<size_t>(length);
-
     const Session& before = *session;
-    RecipeHeader header = before.record.recipe.header;
+    recipe.header = before.record.recipe.header;
     for (int c = 0; c < 3; c++) {
-        header.background[c] = colour_to_byte(before.view.background[c]);
+        recipe.header.background[c] = colour_to_byte(before.view.background[c]);
     }
-    header.backgroundGiven = true;
-    Session* next = open_session(header);
-    if (next == nullptr || !session_use_scene(*next, sceneText, message, sizeof message)) {
-        destroy_session(next);
+    recipe.header.backgroundGiven = true;
+    recipe.eventCount = 0;
+    Session* next = open_session(recipe);
+    if (next == nullptr) {
         snprintf(message, sizeof message, "%s: the painting cannot start", name);
         return message;
     }

@@ -4,7 +4,8 @@
 // control), the wheel's zoom in the rotate view, and the Record button's
 // WebM video of the canvas.
 //
-// Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER.
+// Environment: VP_WEB_SITE, the built site folder; VP_PAINTER_RENDER; VP_PAINTER,
+// whose refusals of --background the page's must match.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -19,6 +20,7 @@ import {
 
 const siteDir = process.env.VP_WEB_SITE;
 const painterRender = process.env.VP_PAINTER_RENDER;
+const painter = process.env.VP_PAINTER;
 const closeEnough = 1.5;  // mean absolute difference per channel, 0 to 255
 const defaultBackground = '#7f664c';
 const webmMagic = Buffer.from([0x1a, 0x45, 0xdf, 0xa3]);
@@ -269,6 +271,40 @@ test('?background= starts on a colour as --background takes it; anything else is
     const picture = await canvas_picture(page);
     const [r, g, b] = colour_bytes(colour);
     assert.equal(count_pixels(picture, (pr, pg, pb) => pr === r && pg === g && pb === b), 800 * 800, query);
+  }
+});
+
+// What painter says of --background text, standard error's line without
+// its "painter: --background: ", and its exit status; the check comes
+// before any window, so no display is needed.
+function window_refusal(text) {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  const run = spawnSync(painter, ['--background', text], { encoding: 'utf8', env, timeout: waitLimitMs });
+  const prefix = 'painter: --background: ';
+  assert.ok(run.stderr.startsWith(prefix), run.stderr);
+  return { status: run.status, words: run.stderr.slice(prefix.length).replace(/\n$/, '') };
+}
+
+test('the page refuses a bad ?background= with the words painter refuses --background with', async () => {
+  assert.ok(painter, 'VP_PAINTER must be set');
+  const suffix = `; painting on ${defaultBackground}`;
+  // the query's value as typed, the text the window is given
+  const cases = [
+    ['red', 'red'],
+    ['%23fff', '#fff'],
+    ['1,2,300', '1,2,300'],
+    ['%23ffffff%09', '#ffffff\t'],
+    ['%1b%5b31m', '\x1b[31m'],
+  ];
+  for (const [value, text] of cases) {
+    const window = window_refusal(text);
+    assert.equal(window.status, 2, text);
+    await open_page(page, site.url + '?background=' + value);
+    const shown = await page.evaluate(() => document.getElementById('message').innerText);
+    assert.ok(shown.startsWith('?background: ') && shown.endsWith(suffix), shown);
+    assert.equal(shown.slice('?background: '.length, shown.length - suffix.length), window.words, value);
+    assert.equal((await recipe()).split('\n')[0], 'painter-recipe 1 size=800x800 brushes=100 seed=1', value);
   }
 });
 

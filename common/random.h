@@ -22,4 +22,8 @@ const RandomSource startRandom = {1};
 
 int next_random(RandomSource& source);
 
+// The source as draws more next_random calls leave it, in a few dozen
+// multiplications: the generator's steps composed by squaring.
+RandomSource skip_random(RandomSource source, uint64_t draws);
+
 #endif

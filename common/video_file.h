@@ -17,9 +17,18 @@
 // file beside its final name, renamed over it by finish_video only after
 // the encoder has been flushed and the trailer written. Any failure, or
 // abandon_video, removes the temporary file and keeps what was at the
-// final name. Nothing is buffered beyond what the encoders keep (a few
-// dozen frames of look-ahead), so a long video costs no more memory than a
-// short one.
+// final name.
+//
+// The encoding runs on threads of the writer's own: add_video_frame copies
+// the picture into a bounded queue (four pictures, fewer of a large one)
+// and returns, waiting only while the queue is full; the encoder thread
+// converts and encodes the pictures in order, and a GIF's palettes, each
+// made for its one picture, are made by several threads at once (as many as
+// half the processor's threads, at most 8, fewer for large pictures). The
+// frames and the file are exactly those the same pictures give when every
+// step runs in the calling thread. Nothing is buffered beyond the queue and
+// what the encoders keep (a few dozen frames of look-ahead), so a long
+// video costs no more memory than a short one.
 //
 // Every function that can fail returns false (open_video: null) and puts a
 // one-line reason in FileError, without the file name: the system's
@@ -49,6 +58,13 @@ extern const char videoExtensions[];
 const int defaultVideoFps = 30;
 const int maxVideoFps = 120;  // a renderer's --fps beyond this is refused
 const int maxGifFps = 50;     // a GIF's delays are hundredths; players slow down below 2
+// Pictures of this many pixels and more (beyond 4K UHD, 3840 x 2160) are
+// encoded to keep the encoders' memory bounded: H.264 and VP9 look no
+// frame ahead, H.264 keeps no B-frames and its threads share each frame's
+// slices; every format queues one picture, and a GIF's palettes are made
+// one at a time. A video's pictures are at most maxVideoPixels.
+const long long largeVideoPixels = 3840LL * 2160 + 1;
+const long long maxVideoPixels = 8192LL * 8192;
 
 // A renderer's video options as its command line gave them.
 struct VideoOptionText {
@@ -83,19 +99,26 @@ struct VideoWriter;
 
 // Starts a video of width x height pictures (each side at least 1) at fps
 // frames a second (at least 1) at path, whose extension chooses the format
-// (else "not a video file name: <videoExtensions>").
-VideoWriter* open_video(const char* path, int width, int height, int fps, FileError* error);
+// (else "not a video file name: <videoExtensions>"), of at most
+// maxVideoPixels pixels ("a video's pictures are at most 67108864 pixels
+// (8192x8192), these are 16384x16384"). inCallingThread: no
+// threads, every step of a picture in its add_video_frame (one palette
+// graph for a GIF), as the writer always worked before it had threads.
+VideoWriter* open_video(const char* path, int width, int height, int fps, FileError* error,
+                        bool inCallingThread = false);
 
 // Adds one picture as the next frame; it must be the size given to
 // open_video ("picture is WxH, the video's pictures are WxH"). Either row
-// order.
+// order. The picture is copied: the caller may change it at once. A failure
+// of an earlier frame's encoding may be reported here.
 bool add_video_frame(VideoWriter* writer, const RgbImage& picture, FileError* error);
 
 // Frames added so far.
 long video_frame_count(const VideoWriter* writer);
 
-// Flushes the encoder, writes the trailer and renames the file into place;
-// a video needs at least one frame ("no frames to write"). Ends the writer.
+// Waits for the queued pictures to be encoded, flushes the encoder, writes
+// the trailer and renames the file into place; a video needs at least one
+// frame ("no frames to write"). Ends the writer.
 bool finish_video(VideoWriter* writer, FileError* error);
 
 // Ends the writer and removes its temporary file; the final name keeps

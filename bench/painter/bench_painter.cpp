@@ -18,18 +18,21 @@
 //
 // Every timed frame and emission starts from a cleared window (outside the
 // timing) and ends with glFinish. Style 1 is ribbon, 0 paint. The painter's
-// diagnostic lines go to /dev/null, the results to standard error.
+// diagnostic lines go to /dev/null, the results to standard output.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <iostream>
 #include <vector>
 
 #include "bench/bare_emission.h"
+#include "bench/report_stream.h"
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
@@ -41,6 +44,7 @@
 namespace {
 
 const int warmFrames = 40;  // brushes have reached the surface by then
+const int fullBrushes = 4000;  // the brushes of the frames measured
 const int width = 800;
 const int height = 800;
 
@@ -67,7 +71,10 @@ void start_painting(int style, int scene, int count)
     PaintParams& params = bench->painting.params;
     params.style = style;
     params.sceneId = scene;
-    params.brushCount = count;
+    if (!size_painting(bench->painting, count)) {
+        fprintf(stderr, "bench_painter: not enough memory for %d brushes\n", count);
+        exit(1);
+    }
     seed_brushes(bench->painting, true);
 }
 
@@ -288,21 +295,21 @@ void BM_UpdatePass(benchmark::State& state)
     state.counters["brushes"] = static_cast<double>(painting.params.brushCount);
 }
 
-// The face scene at full capacity with the default threads, with one and
+// the face scene at 4000 brushes with the default threads, with one and
 // with other counts; the sphere with the default.
 void frame_arguments(benchmark::internal::Benchmark* b)
 {
     for (int threads : {0, 1}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, faceSceneId, maxBrushes, threads});
+            b->Args({style, faceSceneId, fullBrushes, threads});
         }
     }
     for (int style : {paint, ribbon}) {
-        b->Args({style, sphereSceneId, maxBrushes, 0});
+        b->Args({style, sphereSceneId, fullBrushes, 0});
     }
     for (int threads : {2, 4, 6}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, faceSceneId, maxBrushes, threads});
+            b->Args({style, faceSceneId, fullBrushes, threads});
         }
     }
 }
@@ -312,7 +319,7 @@ void immediate_arguments(benchmark::internal::Benchmark* b)
 {
     for (int scene : {faceSceneId, sphereSceneId}) {
         for (int style : {paint, ribbon}) {
-            b->Args({style, scene, maxBrushes, 0});
+            b->Args({style, scene, fullBrushes, 0});
         }
     }
 }
@@ -350,12 +357,16 @@ int main(int argc, char** argv)
     init_gl_state(defaultViewParams);
     glViewport(0, 0, width, height);
     defaultThreads = frame_threads();
-    if (freopen("/dev/null", "w", stdout) == nullptr) {
-        fprintf(stderr, "bench_painter: cannot send the diagnostic lines to /dev/null\n");
+    const int reportFd = report_to_standard_output("bench_painter");
+    if (reportFd < 0) {
         return 1;
     }
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_None);
-    reporter.SetOutputStream(&std::cerr);
+    DescriptorBuffer reportBuffer(reportFd);
+    std::ostream report(&reportBuffer);
+    benchmark::ConsoleReporter reporter(isatty(reportFd) == 1
+                                            ? benchmark::ConsoleReporter::OO_ColorTabular
+                                            : benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

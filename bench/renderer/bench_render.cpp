@@ -11,6 +11,13 @@
 // triangles would fail the depth test everywhere and blend nothing. Each
 // ends with glFinish. Style 1 is ribbon, 0 paint.
 //
+// BrushScaling/style: the frame's cost against its brushes: one painting
+// frame of a session of 64,000 brushes and one of 4000, face scene, 800 x
+// 800, taken in turn in the same iterations, each from a cleared
+// framebuffer and ended with glFinish. Counters: many_ms, few_ms,
+// many_over_few (total over total; 16 for a cost linear in brushes) and its
+// median within iterations, many_over_few_med.
+//
 // SceneFileFrame/style: one painting frame of two sessions of 4000 brushes
 // at 800 x 800, taken in turn in the same iterations: the sphere of radius
 // 0.6 from a scene file as the formula row "expression "x^2+y^2+z^2-0.36""
@@ -20,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,13 +34,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bare_emission.h"
+#include "bench/report_stream.h"
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"
@@ -48,6 +54,7 @@
 namespace {
 
 const int brushCount = 4000;
+const int manyBrushes = 64000;  // BrushScaling's large painting
 const int settleFrames = 40;  // brushes have reached the surface by then
 const int maxSize = 3200;
 
@@ -63,7 +70,7 @@ SessionPtr session;
 
 // A session as painter-render sets one up at size x size, on the face or,
 // given its text, on a scene file, painted through the settling frames.
-SessionPtr settled_session(int style, int size, const char* sceneText)
+SessionPtr settled_session(int style, int size, const char* sceneText, int brushes = brushCount)
 {
     SessionPtr made = new_session();
     Session& s = *made;
@@ -72,7 +79,7 @@ SessionPtr settled_session(int style, int size, const char* sceneText)
     s.canvas.rowOrder = topRowFirst;
     s.hooks.begin_canvas_pixels = set_lower_left_origin;
     s.hooks.end_canvas_pixels = set_upper_left_origin;
-    if (!begin_session(s, RecipeHeader{size, size, brushCount, 1})) {
+    if (!begin_session(s, RecipeHeader{size, size, brushes, 1})) {
         return nullptr;
     }
     if (sceneText != nullptr) {
@@ -208,6 +215,48 @@ void BM_SceneFileFrame(benchmark::State& state)
     state.counters["formula_over_row_med"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }
 
+void BM_BrushScaling(benchmark::State& state)
+{
+    const int style = static_cast<int>(state.range(0));
+    const int size = 800;
+    GlContextError error;
+    if (!create_framebuffer(size, size, &error)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    SessionPtr many = settled_session(style, size, nullptr, manyBrushes);
+    SessionPtr few = settled_session(style, size, nullptr, brushCount);
+    if (many == nullptr || few == nullptr) {
+        state.SkipWithError("no session");
+        return;
+    }
+    double manyTime = 0.0;
+    double fewTime = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        clear_framebuffer();
+        const double m = timed_frame(*many);
+        clear_framebuffer();
+        const double f = timed_frame(*few);
+        manyTime += m;
+        fewTime += f;
+        ratios.push_back(m / f);
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["many_ms"] = 1000.0 * manyTime / n;
+    state.counters["few_ms"] = 1000.0 * fewTime / n;
+    state.counters["many_over_few"] = manyTime / fewTime;
+    state.counters["many_over_few_med"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+BENCHMARK(BM_BrushScaling)
+    ->Arg(paint)
+    ->Arg(ribbon)
+    ->ArgNames({"style"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_SceneFileFrame)
     ->Arg(paint)
     ->Arg(ribbon)
@@ -235,13 +284,12 @@ int main(int argc, char** argv)
     }
     // The frames print the painter's diagnostic lines on standard output:
     // they go to /dev/null, the report to the standard output of before.
-    fflush(stdout);
-    const int reportFd = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (reportFd < 0 || devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) {
+    const int reportFd = report_to_standard_output("bench_render");
+    if (reportFd < 0) {
         return 1;
     }
-    std::ofstream report("/proc/self/fd/" + std::to_string(reportFd));
+    DescriptorBuffer reportBuffer(reportFd);
+    std::ostream report(&reportBuffer);
     benchmark::Initialize(&argc, argv);
     benchmark::ConsoleReporter reporter(isatty(reportFd) == 1
                                             ? benchmark::ConsoleReporter::OO_ColorTabular

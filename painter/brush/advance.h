@@ -27,6 +27,9 @@
 // the same components.
 const Rgba fillColour = defaultRowColour;
 
+// Draws of the random source a brush's step takes: its UpdateDraws.
+const int drawsPerBrush = 4;
+
 // One brush's random numbers for one frame, in the order they are drawn.
 struct UpdateDraws {
     float jitter[3];  // orientation x, y, z

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "common/random.h"
 #include "common/vec_ops.h"
@@ -56,3 +57,31 @@ float surface_distance(float value, const Vec3& gradient)
     return distance == distance ? distance : INFINITY;
 }
 
+Painting::Painting()
+{
+    if (!size_painting(*this, params.brushCount)) {
+        params.brushCount = 0;
+    }
+}
+
+bool size_painting(Painting& painting, int count)
+{
+    if (count < 1 || count > maxBrushes) {
+        return false;
+    }
+    const size_t n = static_cast<size_t>(count);
+    if (painting.brushes.size() != n) {
+        BrushArray brushes;
+        RibbonCorners corners;
+        ZeroedArray<bool> hidden;
+        if (!brushes.allocate(n) || !corners.positions.allocate(n) ||
+            !corners.normals.allocate(n) || !hidden.allocate(n)) {
+            return false;
+        }
+        painting.brushes = std::move(brushes);
+        painting.ribbonCorners = std::move(corners);
+        painting.hidden = std::move(hidden);
+    }
+    painting.params.brushCount = count;
+    return true;
+}

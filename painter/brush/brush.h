@@ -12,13 +12,14 @@
 //
 // A Painting is everything one painting's brushes are: the records, the
 // shared slot, the parameters, the random source they draw from and the
-// ribbon corners of the latest update. It is a value of about 13 MB: a new
-// one has every ring slot zero, slot 0 current, the default parameters and
-// the random source at 1, as a fresh window process has them, and no scene
-// file. The parameters change where a painting is told to: by the menu
-// commands (painter/session/commands.h), by the settings by value
-// (painter/session/settings.h) and at a painting's start (begin_session:
-// the brush count).
+// ribbon corners of the latest update. Its arrays are sized for its brush
+// count by size_painting, about 3.3 kB a brush (13 MB for 4000, 214 MB for
+// 65,536): a new one has every ring slot zero, slot 0 current, the default
+// parameters (100 brushes) and the random source at 1, as a fresh window
+// process has them, and no scene file. The parameters change where a
+// painting is told to: by the menu commands (painter/session/commands.h),
+// by the settings by value (painter/session/settings.h) and at a
+// painting's start (begin_session: the brush count, with the arrays).
 #ifndef PAINTER_BRUSH_BRUSH_H
 #define PAINTER_BRUSH_BRUSH_H
 
@@ -26,9 +27,10 @@
 
 #include "common/random.h"
 #include "common/vec3.h"
+#include "common/zeroed_array.h"
 #include "painter/scenes/scene_file.h"
 
-const int maxBrushes = 4000;   // capacity of the brush array
+const int maxBrushes = 65536;  // the most brushes a painting has
 const int maxRingLength = 60;  // capacity of every history ring
 
 // Only 32-bit floats, in this order.
@@ -49,7 +51,7 @@ enum StrokeStyle {
 };
 
 struct PaintParams {
-    int brushCount;           // brushes in use, at most maxBrushes
+    int brushCount;           // brushes in use: the painting's arrays' size (size_painting)
     int ringLength;           // history slots in use, at most maxRingLength
     int sceneId;              // scene the frame step evaluates
     int style;                // a StrokeStyle
@@ -78,7 +80,8 @@ constexpr PaintParams defaultPaintParams = {
 // zero off the surface, and for a value or gradient that is not a number.
 float surface_distance(float value, const Vec3& gradient);
 
-typedef Brush BrushArray[maxBrushes];
+// The brush records of a painting, one per brush.
+typedef ZeroedArray<Brush> BrushArray;
 
 // Facets around a paint-style tube, as the frame step draws it.
 const int paintFacets = 8;
@@ -88,26 +91,32 @@ const int paintFacets = 8;
 // current slot, end 1 at the next. Written by the update stage in ribbon
 // style only; paint style leaves whatever an earlier frame put there.
 struct RibbonCorners {
-    Vec3 positions[maxBrushes][4];
-    Vec3 normals[maxBrushes][4];
+    ZeroedArray<Vec3[4]> positions;  // per brush
+    ZeroedArray<Vec3[4]> normals;
 };
 
-// Made with new (std::make_unique<Painting>()): too large for the stack.
-// The three arrays have no initialisers of their own: a value-initialised
-// Painting (make_unique<Painting>(), new Painting()) has them zero, and a
-// session's has them zero because its storage comes zeroed (session.h),
-// so that the pages a painting never uses are never touched.
 struct Painting {
-    BrushArray brushes;                 // the first params.brushCount in use
+    // Sized for the default brush count, or for none (brushCount 0) when
+    // the memory cannot be had.
+    Painting();
+
+    BrushArray brushes;                 // params.brushCount records
     int currentSlot = 0;                // slot of every brush's latest drawn sample
     PaintParams params = defaultPaintParams;
     RandomSource random = startRandom;  // every draw of the painting comes from here
     RibbonCorners ribbonCorners;        // the latest update's ribbon strokes
-    bool hidden[maxBrushes];            // the latest step is not drawn (surfaceOnly)
+    ZeroedArray<bool> hidden;           // per brush: the latest step is not drawn (surfaceOnly)
     // The scene file the painting was given, painted while params.sceneId
     // is sceneFileSceneId (painter/scenes/scenes.h); null for none.
     std::unique_ptr<LoadedScene> sceneFile;
 };
+
+// Makes count (1 .. maxBrushes) the painting's brush count, its records,
+// ribbon corners and hidden flags sized for as many: arrays of another size
+// are made anew, every slot zero; arrays of that size are kept as they are,
+// as a reseed keeps the slots it does not write. False, and the painting as
+// it was, when the memory cannot be had or count is out of range.
+bool size_painting(Painting& painting, int count);
 
 // next_random(random) * (1/32767 as a float): a float in [0, 1], both ends
 // reachable.

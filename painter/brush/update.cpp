@@ -115,6 +115,8 @@ static void advance_brush(Painting& painting, int index, int cur, int nx,
     b.colour.a = tintShare * b.tint.a + sampleShare * c.a;
 }
 
+static_assert(sizeof(UpdateDraws) == drawsPerBrush * sizeof(float), "a draw a number");
+
 static UpdateDraws draw_one(RandomSource& random)
 {
     UpdateDraws d;

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <utility>
+
 #include "painter/frame/workers.h"
 #include "painter/shading/stroke.h"
 #include "painter/shading/stroke_arrays.h"
@@ -24,6 +26,7 @@ struct FrameWork {
     bool update;   // chunks advance their brushes
     bool shade;    // chunks shade their strokes
     bool pooled;   // the chunks run on the worker pool, taken for this frame
+    RandomSource random;  // the painting's source before the frame's numbers
     StrokeFrame stroke;
     int brushCount;
     int chunkSize;
@@ -45,11 +48,10 @@ static void frame_chunk(void* context, int chunk, int lane)
     const int first = chunk_first(work, chunk);
     const int last = chunk_first(work, chunk + 1);
     if (work.update) {
-        // The frame thread draws a chunk's numbers in well under a
-        // microsecond: spin rather than give the processor away.
-        while (work.frame->drawnBrushes.load(std::memory_order_acquire) < last) {
-            spin_pause();
-        }
+        // The chunk's numbers, from where brush first's are in the frame's
+        // sequence: no chunk waits for another's draws.
+        RandomSource random = skip_random(work.random, static_cast<uint64_t>(first) * drawsPerBrush);
+        draw_update_numbers(random, work.frame->draws + first, last - first);
         update_brush_range(*work.painting, first, last, work.cur, work.nx,
                            painting_scene(*work.painting, lane), work.frame->draws);
     }
@@ -86,18 +88,20 @@ static FrameWork plan_frame(Painting& painting, FrameState& frame, int cur, int 
         }
     }
     work.chunkCount = (work.brushCount + work.chunkSize - 1) / work.chunkSize;
+    work.random = painting.random;
     if (update && (!work.pooled || !scene_colour_from_position(painting_scene(painting, 0)))) {
         update_brushes(painting, cur, nx);
         work.update = false;
     } else if (update) {
-        frame.drawnBrushes.store(0);  // start_frame draws the numbers as the chunks wait
+        // The chunks draw the frame's numbers: the source stands after them.
+        painting.random = skip_random(painting.random,
+                                      static_cast<uint64_t>(work.brushCount) * drawsPerBrush);
     }
     return work;
 }
 
-// Starts the frame's chunks, then draws the update numbers chunk by chunk
-// in brush order while the workers take the chunks up. Without the pool the
-// one chunk runs here and now.
+// Starts the frame's chunks. Without the pool the one chunk runs here and
+// now.
 static void start_frame(FrameWork& work)
 {
     if (!work.pooled) {
@@ -107,15 +111,6 @@ static void start_frame(FrameWork& work)
         return;
     }
     start_chunks(frame_chunk, &work, work.chunkCount);
-    if (!work.update) {
-        return;
-    }
-    for (int chunk = 0; chunk < work.chunkCount; chunk++) {
-        const int first = chunk_first(work, chunk);
-        const int last = chunk_first(work, chunk + 1);
-        draw_update_numbers(work.painting->random, work.frame->draws + first, last - first);
-        work.frame->drawnBrushes.store(last, std::memory_order_release);
-    }
 }
 
 // Waits for every chunk and gives the pool back.
@@ -127,9 +122,42 @@ static void finish_frame(const FrameWork& work)
     }
 }
 
+bool size_frame_state(FrameState& frame, int count)
+{
+    if (count < 0 || count > maxBrushes) {
+        return false;
+    }
+    if (frame.draws.size() == static_cast<size_t>(count) && frame.batch.brushes == count) {
+        return true;
+    }
+    ZeroedArray<UpdateDraws> draws;
+    if (!draws.allocate(static_cast<size_t>(count)) || !size_stroke_batch(frame.batch, count)) {
+        return false;
+    }
+    frame.draws = std::move(draws);
+    return true;
+}
+
+// Whether the frame's arrays hold the painting's brushes, sized now if
+// they are too small.
+static bool frame_fits(const Painting& painting, FrameState& frame)
+{
+    const int count = painting.params.brushCount;
+    return (frame.batch.brushes >= count && frame.draws.size() >= static_cast<size_t>(count)) ||
+           size_frame_state(frame, count);
+}
+
 static void run_stages(Painting& painting, FrameState& frame, int cur, int nx, bool update,
                        bool shade)
 {
+    if (!frame_fits(painting, frame)) {
+        // No room for the chunks' numbers and strokes: the sequential
+        // update alone, which needs none.
+        if (update) {
+            update_brushes(painting, cur, nx);
+        }
+        return;
+    }
     FrameWork work = plan_frame(painting, frame, cur, nx, update, shade);
     start_frame(work);
     finish_frame(work);
@@ -185,7 +213,9 @@ void frame_step(Painting& painting, FrameState& frame, const ViewParams& view)
 {
     const int cur = painting.currentSlot;
     const int nx = (cur + 1) % painting.params.ringLength;
-    if (frame.emission == immediateEmission) {
+    // The reference needs no arrays of the frame's: it also draws a frame
+    // whose arrays cannot be had, the same pixels.
+    if (frame.emission == immediateEmission || !frame_fits(painting, frame)) {
         immediate_frame(painting, view, cur, nx);
     } else {
         array_frame(painting, frame, view, cur, nx);

@@ -1,7 +1,9 @@
 // The frame step: one frame of painting, as three stages.
 //
 //   update  every brush's step over the current scene (painter/brush/advance.h),
-//           from random numbers drawn first, four per brush in brush order;
+//           from random numbers drawn first, four per brush in brush order
+//           (each chunk draws its own brushes' numbers, from where they
+//           stand in the frame's sequence: skip_random);
 //   shade   every stroke's vertices and colours into the frame's batch
 //           (painter/shading/shade_stage.h);
 //   emit    the batch drawn from vertex arrays (painter/shading/stroke_arrays.h)
@@ -25,8 +27,6 @@
 #ifndef PAINTER_FRAME_FRAME_STEP_H
 #define PAINTER_FRAME_FRAME_STEP_H
 
-#include <atomic>
-
 #include "painter/brush/advance.h"
 #include "painter/brush/brush.h"
 #include "painter/shading/shade_stage.h"
@@ -39,15 +39,18 @@ enum FrameEmission {
 
 // What one painting's frames work in: the shaded strokes of the latest frame
 // (or of run_shade_stage), the frame's random numbers, and how the strokes
-// are emitted. About 9 MB: made with new, or a member of something that is.
-// Its two arrays have no initialisers of their own, as Painting's
-// (brush.h): zero when value-initialised or made within a session.
+// are emitted. Its arrays are sized for the painting's brushes, about 1.3 kB
+// a brush, by the first frame or stage that finds them too small for them
+// (a session sizes them when it begins: session.h).
 struct FrameState {
     StrokeBatch batch;
-    UpdateDraws draws[maxBrushes];
-    std::atomic<int> drawnBrushes{0};  // the frame's numbers are drawn below this
+    ZeroedArray<UpdateDraws> draws;  // per brush
     int emission = arrayEmission;      // a FrameEmission
 };
+
+// Sizes the frame's arrays for count brushes (size_stroke_batch); false,
+// and the frame as it was, when the memory cannot be had.
+bool size_frame_state(FrameState& frame, int count);
 
 // One frame of painting: advances every brush in use by one step over the
 // painting's scene, draws each brush's new stroke through view's camera,

@@ -9,12 +9,17 @@
 // again (on a busy machine that made the frames a third slower). Waking a
 // sleeping thread is slow (on a virtual machine every wake-up is an
 // interrupt to another processor), so the driving thread wakes only one
-// sleeper and every woken worker wakes two more: the cost to the driving
-// thread stays that of one wake-up. On Linux the sleep is a futex on
+// sleeper and every worker woken for a job wakes two more: the cost to the
+// driving thread stays that of one wake-up. On Linux the sleep is a futex on
 // wakeWord, so the driving thread never waits for a lock; elsewhere a mutex
 // and condition variable stand in.
+//
+// The pool judges its own use (workers.h): the driving thread times how
+// long it waits for chunks that workers have taken, only while it waits, so
+// a job on time costs no look at the clock but its start and end.
 #include "painter/frame/workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +42,29 @@ static const std::chrono::microseconds spinTime(50);  // a spin before sleeping,
 static const std::chrono::microseconds busyGap(10);
 static const int spinChecks = 64;  // pause instructions between looks at the clock
 static const int stampShift = 32;  // claims: job stamp above, next chunk below
+
+// A job is late when its driving thread waited for chunks that workers had
+// taken for more than lateShare of the job's time.
+static const double lateShare = 0.05;
+static const int judgedJobs = 8;  // jobs judged together
+static const int lateJobs = 3;    // of them late: the pool rests
+static const std::chrono::milliseconds firstRest(250);
+static const std::chrono::milliseconds longestRest(4000);
+
+typedef std::chrono::steady_clock Clock;
+
+// The pool's judgement of its own use: touched only by the thread that
+// drives the pool (the one that took it, or a test's own jobs).
+struct Judgement {
+    Clock::time_point restUntil;              // take_workers refuses until then
+    Clock::duration rest = firstRest;         // the next rest's length
+    int jobs = 0;                             // judged in the current window
+    int late = 0;                             // of them late
+    Clock::time_point jobStart;               // of the current job
+    Clock::duration stall = Clock::duration::zero();  // its waits for workers' chunks
+};
+
+static Judgement judgement;
 
 static std::thread workerThreads[maxWorkerThreads - 1];
 static int startedWorkers = 0;  // worker threads started, the caller not counted
@@ -110,7 +138,6 @@ static void run_chunks(unsigned stamp, int lane)
 // processor between two looks (the machine is busy).
 static bool spin_for_job(unsigned seen)
 {
-    typedef std::chrono::steady_clock Clock;
     Clock::time_point last = Clock::now();
     const Clock::time_point end = last + spinTime;
     for (;;) {
@@ -174,7 +201,10 @@ static void nudge_sleepers(int count)
 }
 
 // Sleeps until a job newer than seen is published, the pool stops or the
-// sleepers are nudged; then passes the wake-up on to two more sleepers.
+// sleepers are nudged; then, for a job or the stop, passes the wake-up on to
+// two more sleepers. A wake-up with neither is not passed on: sleepers
+// passing it on to one another would never all sleep again, and each would
+// spin between its wake-ups.
 static void sleep_for_job(unsigned seen)
 {
     sleepingWorkers.fetch_add(1);
@@ -183,7 +213,8 @@ static void sleep_for_job(unsigned seen)
         wait_word(word);
     }
     sleepingWorkers.fetch_sub(1);
-    if (sleepingWorkers.load() > 0) {
+    const bool called = jobStamp.load() != seen || stopping.load();
+    if (called && sleepingWorkers.load() > 0) {
         wake_sleepers(2);
     }
 }
@@ -273,7 +304,41 @@ int worker_threads()
 bool take_workers()
 {
     bool expected = false;
-    return taken.compare_exchange_strong(expected, true, std::memory_order_acquire);
+    if (!taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        return false;
+    }
+    if (Clock::now() < judgement.restUntil) {
+        give_back_workers();
+        return false;
+    }
+    return true;
+}
+
+// Judges the job just finished; a window of too many late jobs starts a
+// rest, longer after each window that follows a rest and is late again.
+static void judge_job()
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::duration length = now - judgement.jobStart;
+    if (judgement.stall > length * lateShare) {
+        judgement.late++;
+    }
+    if (++judgement.jobs < judgedJobs) {
+        return;
+    }
+    if (judgement.late >= lateJobs) {
+        judgement.restUntil = now + judgement.rest;
+        judgement.rest = std::min<Clock::duration>(2 * judgement.rest, longestRest);
+    } else {
+        judgement.rest = firstRest;
+    }
+    judgement.jobs = 0;
+    judgement.late = 0;
+}
+
+bool pool_resting()
+{
+    return Clock::now() < judgement.restUntil;
 }
 
 void give_back_workers()
@@ -303,6 +368,8 @@ void start_chunks(ChunkJob job, void* context, int chunkCount)
     slot.chunks.store(chunkCount);
     slot.workers.store(chunkCount > 1 ? worker_threads() - 1 : 0);
     claims.store(static_cast<unsigned long long>(stamp) << stampShift);
+    judgement.jobStart = Clock::now();
+    judgement.stall = Clock::duration::zero();
     jobStamp.store(stamp);
     if (chunkCount > 1) {
         nudge_sleepers(1);
@@ -325,9 +392,14 @@ void wait_chunk(int chunk)
         if (claim_chunk(stamp, job.chunks.load(), k)) {
             job.function.load()(job.context.load(), k, 0);
             chunkStamps[k].store(stamp, std::memory_order_release);
-        } else {
+            continue;
+        }
+        // Every chunk is taken: the awaited one is a worker's.
+        const Clock::time_point start = Clock::now();
+        while (!chunk_finished(chunk)) {
             spin_pause();
         }
+        judgement.stall += Clock::now() - start;
     }
 }
 
@@ -337,4 +409,5 @@ void finish_chunks()
     for (int c = 0; c < chunks; c++) {
         wait_chunk(c);
     }
+    judge_job();
 }

@@ -16,6 +16,16 @@
 // start_chunks. Workers are started when a job first needs them and then
 // kept; they sleep between jobs (after a short spin) and are stopped and
 // joined at process exit.
+//
+// The pool judges its own use, so that its workers never make the frames
+// slower than the driving thread alone would paint them: a job is late
+// when the driving thread, with every chunk taken, waited for workers'
+// chunks for more than 5 % of the job's time, as happens when a worker
+// loses its processor mid-chunk on a machine busy on every core. When 3 of
+// 8 jobs in a row are late, the pool rests: take_workers refuses it for
+// 250 ms, and each following window of 8 jobs that is late again doubles
+// the rest, up to 4 s; a window on time ends the doubling. A refused frame
+// runs in its own thread alone, the same results as with one thread.
 #ifndef PAINTER_FRAME_WORKERS_H
 #define PAINTER_FRAME_WORKERS_H
 
@@ -39,9 +49,13 @@ void set_worker_threads(int threads);
 int worker_threads();
 
 // Takes the pool for the calling thread's jobs: false, at once, when another
-// thread has it. give_back_workers ends the calling thread's turn.
+// thread has it or the pool rests. give_back_workers ends the calling
+// thread's turn.
 bool take_workers();
 void give_back_workers();
+
+// Whether the pool rests now (its latest jobs were late).
+bool pool_resting();
 
 // Brings sleeping workers out of their sleep ahead of a job, so that they
 // are awake by the time it starts; the caller does not wait for them.

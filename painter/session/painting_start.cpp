@@ -111,9 +111,7 @@ StartOutcome start_painting(Session& session, Recipe& recipe, char* message, siz
     if (!check_header(recipe.header, message, messageSize)) {
         return startRefused;
     }
-    if (!begin_session(session, recipe.header)) {
-        snprintf(message, messageSize, "not enough memory for a %dx%d canvas",
-                 session.view.canvasWidth, session.view.canvasHeight);
+    if (!begin_session(session, recipe.header, message, messageSize)) {
         return startOutOfMemory;
     }
     return recipe.sceneGiven ? give_scene(session, recipe, message, messageSize) : paintingStarted;

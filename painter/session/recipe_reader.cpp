@@ -123,7 +123,10 @@ static bool parse_header(char* line, RecipeHeader& header, ParseState& state)
             haveSize = true;
         } else if (strcmp(words[i].text, "brushes") == 0 && !haveBrushes) {
             if (!whole_number(value, number) || number < 1 || number > maxBrushes) {
-                return fail(state, "brushes \"%s\" is not a whole number from 1 to 4000", value);
+                char format[64];
+                snprintf(format, sizeof format,
+                         "brushes \"%%s\" is not a whole number from 1 to %d", maxBrushes);
+                return fail(state, format, value);
             }
             header.brushes = static_cast<int>(number);
             haveBrushes = true;

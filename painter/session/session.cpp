@@ -14,8 +14,9 @@
 
 // The storage comes from calloc, whose large blocks are pages the system
 // gives zeroed and maps only when first touched; the session is made in it
-// without value-initialisation, so its large arrays (brush.h, frame_step.h)
-// stay those zeros and a small painting touches only what it uses.
+// without value-initialisation, so its large arrays (the recipe's events)
+// stay those zeros and a session touches only what it uses. The brushes'
+// arrays are the painting's and the frame's own, sized by begin_session.
 Session* create_session()
 {
     void* storage = calloc(1, sizeof(Session));
@@ -72,15 +73,26 @@ static void record_event(Session& session, const RecipeEvent& event)
     store_event(session.record, event);
 }
 
-bool begin_session(Session& session, const RecipeHeader& header)
+bool begin_session(Session& session, const RecipeHeader& header, char* message,
+                   size_t messageSize)
 {
+    if (!size_painting(session.painting, header.brushes) ||
+        !size_frame_state(session.frame, header.brushes)) {
+        if (message != nullptr) {
+            snprintf(message, messageSize, "not enough memory for %d brushes", header.brushes);
+        }
+        return false;
+    }
     session.painting.random.state = header.seed;
-    session.painting.params.brushCount = header.brushes;
     if (header.backgroundGiven) {
         background_colour(header.background, session.view.background);
     }
     seed_brushes(session.painting, true);
     if (!init_canvas(session.canvas, session.view.canvasWidth, session.view.canvasHeight)) {
+        if (message != nullptr) {
+            snprintf(message, messageSize, "not enough memory for a %dx%d canvas",
+                     session.view.canvasWidth, session.view.canvasHeight);
+        }
         return false;
     }
     fill_canvas(session.canvas, session.view.background);

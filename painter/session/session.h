@@ -81,8 +81,10 @@ struct SessionRecord {
     Recipe canvasRecipe;  // canvas_recipe's copy, made while painting
 };
 
-// About 20 MB: made by create_session, ended by destroy_session. Its
-// storage comes zeroed, and what a painting does not use is never touched.
+// About 2.4 MB, most of it room for the record's recipe events: made by
+// create_session, ended by destroy_session. Its storage comes zeroed, and
+// what a painting does not use is never touched; the arrays of its brushes
+// are sized for them by begin_session.
 struct Session {
     Painting painting;
     FrameState frame;
@@ -99,12 +101,16 @@ struct Session {
 Session* create_session();
 void destroy_session(Session* session);
 
-// Puts the session at a recipe's start: the random source at the seed, the
-// brush count, freshly seeded brushes, the canvas (allocated at the view's
-// canvas size) filled with the background, and a new record under that
-// header, no scene file. The view's canvas size is the caller's. False
-// when the canvas cannot be allocated.
-bool begin_session(Session& session, const RecipeHeader& header);
+// Puts the session at a recipe's start: the brush count (the painting's and
+// the frame's arrays sized for it), the random source at the seed, freshly
+// seeded brushes, the canvas (allocated at the view's canvas size) filled
+// with the background, and a new record under that header, no scene file.
+// The view's canvas size is the caller's. False when the memory for the
+// brushes or the canvas cannot be had; message, when given, then says which
+// ("not enough memory for 65536 brushes", "not enough memory for a
+// 800x800 canvas").
+bool begin_session(Session& session, const RecipeHeader& header, char* message = nullptr,
+                   size_t messageSize = 0);
 
 // Gives the session a scene file after begin_session (which takes any
 // away): parsed into the painting (Painting::sceneFile), painted while the

@@ -1,6 +1,8 @@
 // The shading stage; see shade_stage.h.
 #include "painter/shading/shade_stage.h"
 
+#include <utility>
+
 #include "painter/shading/stroke.h"
 
 static const int patchCorners = 4;
@@ -110,6 +112,66 @@ int stroke_triangle_vertex(int style, int t, int k)
     const int i = t / 2;
     const int point = (corner % 2 == 0 ? i : i + 1) % paintFacets;
     return 2 * point + corner / 2;
+}
+
+// Fills one style's index table for count brushes, in the width its
+// vertices need.
+template <typename Index>
+static void fill_indices(int style, int count, Index* out)
+{
+    const int perBrush = stroke_vertices(style);
+    const int triangles = stroke_triangles(style);
+    for (int b = 0; b < count; b++) {
+        for (int t = 0; t < triangles; t++) {
+            for (int k = 0; k < 3; k++) {
+                *out++ = static_cast<Index>(b * perBrush + stroke_triangle_vertex(style, t, k));
+            }
+        }
+    }
+}
+
+static bool make_index_table(int style, int count, StrokeIndexTable& table)
+{
+    const size_t indices = static_cast<size_t>(count) * 3 * stroke_triangles(style);
+    StrokeIndexTable made;
+    if (count * stroke_vertices(style) <= maxShortIndexVertices) {
+        if (!made.shortIndices.allocate(indices)) {
+            return false;
+        }
+        fill_indices(style, count, static_cast<uint16_t*>(made.shortIndices));
+    } else {
+        if (!made.longIndices.allocate(indices)) {
+            return false;
+        }
+        fill_indices(style, count, static_cast<uint32_t*>(made.longIndices));
+    }
+    table = std::move(made);
+    return true;
+}
+
+bool size_stroke_batch(StrokeBatch& batch, int count)
+{
+    if (count < 0 || count > maxBrushes) {
+        return false;
+    }
+    if (count == batch.brushes && batch.vertices.size() > 0) {
+        return true;
+    }
+    const size_t n = static_cast<size_t>(count);
+    StrokeBatch made;
+    if (!made.vertices.allocate(n * maxStrokeVertices) || !made.noteCounts.allocate(n) ||
+        !made.notes.allocate(n) || !make_index_table(paint, count, made.indices[paint]) ||
+        !make_index_table(ribbon, count, made.indices[ribbon])) {
+        return false;
+    }
+    batch.vertices = std::move(made.vertices);
+    batch.noteCounts = std::move(made.noteCounts);
+    batch.notes = std::move(made.notes);
+    for (int style : {paint, ribbon}) {
+        batch.indices[style] = std::move(made.indices[style]);
+    }
+    batch.brushes = count;
+    return true;
 }
 
 void shade_stroke_range(const Brush brushes[], const RibbonCorners& corners, int first, int last,

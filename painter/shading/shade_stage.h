@@ -20,7 +20,10 @@
 #ifndef PAINTER_SHADING_SHADE_STAGE_H
 #define PAINTER_SHADING_SHADE_STAGE_H
 
+#include <cstdint>
+
 #include "common/vec3.h"
+#include "common/zeroed_array.h"
 #include "painter/brush/brush.h"
 
 const int ribbonStrokeVertices = 4;               // the patch's corners
@@ -51,12 +54,34 @@ struct StrokeVertex {
 };
 static_assert(sizeof(StrokeVertex) == 7 * sizeof(float), "a vertex is seven floats, unpadded");
 
-// One frame's shaded strokes, sized for the full brush capacity.
-struct StrokeBatch {
-    StrokeVertex vertices[maxBrushes * maxStrokeVertices];
-    int noteCounts[maxBrushes];
-    StrokeNote notes[maxBrushes][maxStrokeNotes];
+// The most vertices a batch names with 16-bit indices: a batch of more is
+// drawn with 32-bit ones.
+const int maxShortIndexVertices = 65536;
+
+// The triangles of every brush of a batch in one style, as indices of the
+// batch's vertices (brush b's from b * stroke_vertices(style) on): 16-bit
+// while the batch's vertices in that style fit them, else 32-bit; the other
+// array is empty.
+struct StrokeIndexTable {
+    ZeroedArray<uint16_t> shortIndices;
+    ZeroedArray<uint32_t> longIndices;
 };
+
+// One frame's shaded strokes, sized for a brush count by size_stroke_batch
+// (about 1.3 kB a brush, mostly room for notes that are seldom written),
+// and the index tables that draw them (stroke_arrays.h).
+struct StrokeBatch {
+    ZeroedArray<StrokeVertex> vertices;                // maxStrokeVertices a brush
+    ZeroedArray<int> noteCounts;                       // per brush
+    ZeroedArray<StrokeNote[maxStrokeNotes]> notes;     // per brush
+    StrokeIndexTable indices[2];                       // by StrokeStyle
+    int brushes = 0;                                   // what the arrays hold
+};
+
+// Sizes the batch for count brushes (0 .. maxBrushes), its index tables
+// filled; arrays of that size already are kept. False, and the batch as it
+// was, when the memory cannot be had.
+bool size_stroke_batch(StrokeBatch& batch, int count);
 
 // What every stroke of one frame is shaded with.
 struct StrokeFrame {

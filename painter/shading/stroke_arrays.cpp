@@ -12,41 +12,21 @@
 // immediate-mode polygon (v0, v1, v2) sends last.
 static const int lastSentCorner = 1;
 
-static_assert(maxBrushes * maxStrokeVertices <= 65536, "the batch's indices are 16-bit");
+static_assert(sizeof(GLushort) == sizeof(uint16_t) && sizeof(GLuint) == sizeof(uint32_t),
+              "the index tables are GL's index types");
 
-// The triangles of every brush the batch holds, as indices of its vertices,
-// in each style: brush b's from b * stroke_vertices(style) on.
-struct StrokeIndices {
-    GLushort ribbonIndices[maxBrushes * 3 * ribbonStrokeTriangles];
-    GLushort paintIndices[maxBrushes * 3 * paintStrokeTriangles];
-
-    StrokeIndices()
-    {
-        fill(ribbon, ribbonIndices);
-        fill(paint, paintIndices);
-    }
-
-    static void fill(int style, GLushort* out)
-    {
-        const int perBrush = stroke_vertices(style);
-        const int triangles = stroke_triangles(style);
-        for (int b = 0; b < maxBrushes; b++) {
-            for (int t = 0; t < triangles; t++) {
-                for (int k = 0; k < 3; k++) {
-                    *out++ = static_cast<GLushort>(b * perBrush +
-                                                   stroke_triangle_vertex(style, t, k));
-                }
-            }
-        }
-    }
-};
-
-// Filled once, when the program starts; only read after.
-static const StrokeIndices strokeIndices;
-
-static const GLushort* style_indices(int style)
+// The indices of brush first's triangles on, in the batch's table of the
+// style, and their GL type.
+static const void* style_indices(const StrokeBatch& batch, int style, int first, GLenum* type)
 {
-    return style == ribbon ? strokeIndices.ribbonIndices : strokeIndices.paintIndices;
+    const StrokeIndexTable& table = batch.indices[style];
+    const size_t offset = static_cast<size_t>(first) * 3 * stroke_triangles(style);
+    if (table.longIndices.size() > 0) {
+        *type = GL_UNSIGNED_INT;
+        return table.longIndices + offset;
+    }
+    *type = GL_UNSIGNED_SHORT;
+    return table.shortIndices + offset;
 }
 
 static const GLsizei vertexStride = sizeof(StrokeVertex);
@@ -68,16 +48,17 @@ void begin_batch_emission(const StrokeBatch& batch)
 
 #ifndef __EMSCRIPTEN__
 
-void emit_batch_strokes(const StrokeBatch&, int style, int first, int last)
+void emit_batch_strokes(const StrokeBatch& batch, int style, int first, int last)
 {
     if (last <= first) {
         return;
     }
     const int perBrush = stroke_vertices(style);
     const int indices = 3 * stroke_triangles(style);
+    GLenum type = GL_UNSIGNED_SHORT;
+    const void* runIndices = style_indices(batch, style, first, &type);
     glDrawRangeElements(GL_TRIANGLES, first * perBrush, last * perBrush - 1,
-                        (last - first) * indices, GL_UNSIGNED_SHORT,
-                        style_indices(style) + first * indices);
+                        (last - first) * indices, type, runIndices);
 }
 
 #else
@@ -102,14 +83,18 @@ void emit_batch_strokes(const StrokeBatch& batch, int style, int first, int last
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, vertexCount * vertexStride, batch.vertices + first * perBrush,
                  GL_STREAM_DRAW);
+    // The run's own vertices start at 0 in their buffer: brush 0's indices on
+    // name them, in 32-bit when they pass the 16-bit ones.
+    GLenum type = GL_UNSIGNED_SHORT;
+    const void* runIndices = style_indices(batch, style, 0, &type);
+    const size_t indexBytes = type == GL_UNSIGNED_INT ? sizeof(GLuint) : sizeof(GLushort);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexCount * sizeof(GLushort), style_indices(style),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexCount * indexBytes, runIndices, GL_STREAM_DRAW);
     glVertexPointer(3, GL_FLOAT, vertexStride,
                     reinterpret_cast<const void*>(offsetof(StrokeVertex, position)));
     glColorPointer(4, GL_FLOAT, vertexStride,
                    reinterpret_cast<const void*>(offsetof(StrokeVertex, colour)));
-    glDrawRangeElements(GL_TRIANGLES, 0, vertexCount - 1, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glDrawRangeElements(GL_TRIANGLES, 0, vertexCount - 1, indexCount, type, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDeleteBuffers(2, buffers);
@@ -120,7 +105,8 @@ void emit_batch_strokes(const StrokeBatch& batch, int style, int first, int last
 
 int batch_triangle_vertex(int style, int t, int k)
 {
-    return style_indices(style)[3 * t + k];
+    const int triangles = stroke_triangles(style);
+    return (t / triangles) * stroke_vertices(style) + stroke_triangle_vertex(style, t % triangles, k);
 }
 
 void end_batch_emission(const StrokeBatch& batch, int style, int brushCount)

@@ -1,10 +1,11 @@
 // The emission of a shaded batch (shade_stage.h): its triangles drawn from
 // one interleaved client-side vertex array, a few glDrawRangeElements calls a
 // frame instead of one glColor4fv and glVertex3fv per vertex. The triangles
-// are named by a fixed table of 16-bit indices per style, made once for the
-// full brush capacity, so each corner a stroke's triangles share is sent
-// once: four a ribbon, sixteen a tube. In the web build each call sends its
-// vertices and indices in buffer objects of its own instead (see
+// are named by the batch's index table of the style (shade_stage.h), so
+// each corner a stroke's triangles share is sent once: four a ribbon,
+// sixteen a tube; 16-bit indices while the batch's vertices fit them (4096
+// tubes, 16,384 ribbons), 32-bit beyond. In the web build each call sends
+// its vertices and indices in buffer objects of its own instead (see
 // stroke_arrays.cpp).
 //
 // Between begin_batch_emission and end_batch_emission the batch's vertices

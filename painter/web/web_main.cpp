@@ -109,10 +109,14 @@ static void show_session(Session* next)
     displayPending = true;
 }
 
-// The window's start-up: the window, the GL state, the session started
-// from recipe, then the first reshape. Runs once a page.
-static bool start(Recipe& recipe)
+// The window and the canvas's transfers, made once a page.
+static bool windowOpen = false;
+
+static bool open_page_window()
 {
+    if (windowOpen) {
+        return true;
+    }
     const ViewParams& view = defaultViewParams;
     int argc = 1;
     char name[] = "painter";
@@ -127,6 +131,17 @@ static bool start(Recipe& recipe)
     set_frame_threads(1);
     if (!init_canvas_transfer(view.canvasWidth, view.canvasHeight)) {
         fprintf(stderr, "painter: not enough memory for the canvas\n");
+        return false;
+    }
+    windowOpen = true;
+    return true;
+}
+
+// The window's start-up: the window, the GL state, the session started
+// from recipe, then the first reshape.
+static bool start(Recipe& recipe)
+{
+    if (!open_page_window()) {
         return false;
     }
     Session* next = open_session(recipe);
@@ -162,7 +177,9 @@ static const char* colour_text(const float colour[3])
 extern "C" {
 
 // Starts a session of brushes brushes, seed 1: 1 to maxBrushes, or 0 for
-// the default; on the background colour text gives (?background=), or the
+// the default, which it also falls back to when the page's memory cannot
+// hold as many (after a line saying so); on the background colour text
+// gives (?background=), or the
 // window's for null. A text that is not a colour is refused as the window
 // refuses --background, in web_message() ("?background: "red" is not ..."),
 // and the session starts on the window's background; web_message() is
@@ -176,11 +193,23 @@ EMSCRIPTEN_KEEPALIVE int web_start(int brushes, const char* background)
     recipe.header = RecipeHeader{defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
                                  brushes, startRandom.state};
     recipe.sceneGiven = false;
+    recipe.sceneDefinition.reset();
     recipe.eventCount = 0;
     message[0] = '\0';
     if (background != nullptr) {
         read_background_text(recipe.header, "?background:", background, message, sizeof message);
     }
+    if (start(recipe)) {
+        return 1;
+    }
+    if (!windowOpen || brushes == defaultPaintParams.brushCount) {
+        return 0;
+    }
+    // The page paints as many brushes as its memory holds: beyond that, the
+    // default count, as for a ?brushes= it refuses.
+    fprintf(stderr, "painter: not enough memory for %d brushes; painting with %d brushes\n",
+            brushes, defaultPaintParams.brushCount);
+    recipe.header.brushes = defaultPaintParams.brushCount;
     return start(recipe) ? 1 : 0;
 }
 

@@ -154,7 +154,7 @@ TEST_F(BatchTest, TwoFailedJobsAmongTwentyAreReportedAndTheOtherEighteenWritten)
     EXPECT_EQ(run.out, "");
     const std::string summary = "render-batch.sh: 18 done, 2 failed\n";
     const std::string badBrushes = "jobs.txt:" + std::to_string(badBrushesLine) +
-                                   ": painter-render: --brushes: \"0\" is not a whole number from 1 to 4000 "
+                                   ": painter-render: --brushes: \"0\" is not a whole number from 1 to 65536 "
                                    "(exit status 2)\n";
     const std::string badOutput = "jobs.txt:" + std::to_string(badOutputLine) +
                                   ": painter-render: cannot write missing/bad.png: No such file or directory "

@@ -45,6 +45,10 @@ const CompareCase compareCases[] = {
     {"CylindersPaint", cylindersSceneId, paint, 1500, 0, 8},
     {"FaceRibbonOneThread", faceSceneId, ribbon, 1000, 0, 1},
     {"CylindersPaintOneThread", cylindersSceneId, paint, 700, 0, 1},
+    // Past the vertices 16-bit indices name: 4096 tubes, 16,384 ribbons.
+    {"FacePaintLongIndices", faceSceneId, paint, 6000, 0, 8},
+    {"FaceRibbonLongIndices", faceSceneId, ribbon, 20000, 0, 8},
+    {"SpherePaintMostBrushes", sphereSceneId, paint, maxBrushes, 0, 8},
 };
 
 struct Outcome {
@@ -61,7 +65,7 @@ void start(Painting& painting, const CompareCase& c)
     PaintParams& params = painting.params;
     params.sceneId = c.sceneId;
     params.style = c.style;
-    params.brushCount = c.brushCount;
+    ASSERT_TRUE(size_painting(painting, c.brushCount));
     params.mosaic = c.mosaic;
     params.widthSwing = 0.01f;
     params.widthRate = 0.004f;
@@ -98,7 +102,7 @@ Outcome paint_frames(const CompareCase& c, int emission)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, o.pixels.data());
     glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, o.depth.data());
-    o.brushes.assign(painting.brushes, painting.brushes + c.brushCount);
+    o.brushes.assign(painting.brushes + 0, painting.brushes + c.brushCount);
     o.randomState = painting.random.state;
     o.currentSlot = painting.currentSlot;
     return o;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/random.h"
 #include "painter/brush/advance.h"
@@ -52,9 +53,14 @@ const StageCase stageCases[] = {
     {"SceneFileRibbon", sceneFileSceneId, ribbon, 777, 0, gyroidBall},
 };
 
+struct Corners {
+    Vec3 corner[4];
+};
+
 struct Snapshot {
-    BrushArray brushes;
-    RibbonCorners corners;
+    std::vector<Brush> brushes;
+    std::vector<Corners> positions;
+    std::vector<Corners> normals;
     unsigned int randomState;
     int currentSlot;
 };
@@ -74,7 +80,7 @@ void start(Painting& painting, const StageCase& c)
     PaintParams& params = painting.params;
     params.sceneId = c.sceneId;
     params.style = c.style;
-    params.brushCount = c.brushCount;
+    ASSERT_TRUE(size_painting(painting, c.brushCount));
     params.mosaic = c.mosaic;
     params.orientationJitter = 0.7f;
     params.widthSwing = 0.01f;
@@ -91,8 +97,12 @@ void start(Painting& painting, const StageCase& c)
 
 void take(const Painting& painting, Snapshot& s)
 {
-    memcpy(s.brushes, painting.brushes, sizeof painting.brushes);
-    memcpy(&s.corners, &painting.ribbonCorners, sizeof painting.ribbonCorners);
+    const size_t count = painting.brushes.size();
+    s.brushes.assign(painting.brushes + 0, painting.brushes + count);
+    s.positions.resize(count);
+    s.normals.resize(count);
+    memcpy(s.positions.data(), painting.ribbonCorners.positions, count * sizeof(Corners));
+    memcpy(s.normals.data(), painting.ribbonCorners.normals, count * sizeof(Corners));
     s.randomState = painting.random.state;
     s.currentSlot = painting.currentSlot;
 }
@@ -107,8 +117,8 @@ int first_difference(const Snapshot& a, const Snapshot& b, int count)
 {
     for (int i = 0; i < count; i++) {
         if (memcmp(&a.brushes[i], &b.brushes[i], sizeof(Brush)) != 0 ||
-            memcmp(a.corners.positions[i], b.corners.positions[i], sizeof a.corners.positions[i]) != 0 ||
-            memcmp(a.corners.normals[i], b.corners.normals[i], sizeof a.corners.normals[i]) != 0) {
+            memcmp(&a.positions[i], &b.positions[i], sizeof(Corners)) != 0 ||
+            memcmp(&a.normals[i], &b.normals[i], sizeof(Corners)) != 0) {
             return i;
         }
     }
@@ -146,8 +156,11 @@ TEST_P(UpdateStageTest, MatchesTheSequentialPassBitForBit)
         take(run, staged);
         EXPECT_EQ(first_difference(sequential, staged, c.brushCount), -1);
         EXPECT_EQ(staged.randomState, sequential.randomState);
-        EXPECT_EQ(memcmp(&sequential.brushes, &staged.brushes, sizeof staged.brushes), 0)
-            << "a brush beyond the count was touched";
+        ASSERT_EQ(staged.brushes.size(), sequential.brushes.size());
+        EXPECT_EQ(memcmp(sequential.brushes.data(), staged.brushes.data(),
+                         staged.brushes.size() * sizeof(Brush)),
+                  0)
+            << "the records differ";
     }
 }
 

@@ -40,6 +40,7 @@ const Allowed allowed[] = {
     {"taken", "the worker pool: which thread drives it"},
     {"wakeMutex", "the worker pool, where there is no futex"},
     {"wakeCondition", "the worker pool, where there is no futex"},
+    {"judgement", "the worker pool: its judgement of its own use"},
     // The process's disposition of SIGXFSZ while its atomic files are open.
     {"openAtomicFiles", "the atomic writer: files open in the process"},
     {"temporaries", "the atomic writer: the temporaries a signal removes"},
@@ -53,7 +54,6 @@ const Allowed allowed[] = {
     {"headModel", "prepared scene constants"},
     {"chickenModel", "prepared scene constants"},
     {"ringAngles", "the tube's cosines and sines, made once"},
-    {"strokeIndices", "the emission's index tables, made once"},
     // OpenGL's framebuffer entry points, looked up once when the first
     // context opens; the same for every context.
     {"genFramebuffers", "an OpenGL entry point"},

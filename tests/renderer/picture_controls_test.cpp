@@ -110,7 +110,7 @@ TEST(SurfaceOnly, TheBrushesMoveExactlyAsWithoutIt)
         std::unique_ptr<FrameState> frame = std::make_unique<FrameState>();
         for (Painting* p : {all.get(), some.get()}) {
             p->params.sceneId = sceneId;
-            p->params.brushCount = 1000;
+            ASSERT_TRUE(size_painting(*p, 1000));
             p->params.style = paint;
             seed_brushes(*p, true);
         }
@@ -130,7 +130,7 @@ TEST(SurfaceOnly, TheBrushesMoveExactlyAsWithoutIt)
         }
         EXPECT_GT(hidden, 0);
         EXPECT_LT(hidden, 200 * 1000);
-        EXPECT_EQ(memcmp(all->brushes, some->brushes, sizeof all->brushes), 0);
+        EXPECT_EQ(memcmp(all->brushes, some->brushes, 1000 * sizeof(Brush)), 0);
         EXPECT_EQ(all->random.state, some->random.state);
         EXPECT_EQ(all->currentSlot, some->currentSlot);
     }

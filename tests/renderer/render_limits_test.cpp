@@ -99,10 +99,10 @@ std::vector<OptionLimit> option_limits()
     const std::string colourRange = "\" is not #rrggbb or R,G,B from 0 to 255";
     const std::string longest = std::to_string(maxPathLength - 1);
     std::vector<OptionLimit> cases = {
-        {"MostBrushes", {"--brushes", "4000"}, brushes, 4000, {"--brushes", "4001"},
-         "--brushes: \"4001\" is not a whole number from 1 to 4000"},
+        {"MostBrushes", {"--brushes", "65536"}, brushes, 65536, {"--brushes", "65537"},
+         "--brushes: \"65537\" is not a whole number from 1 to 65536"},
         {"FewestBrushes", {"--brushes", "1"}, brushes, 1, {"--brushes", "0"},
-         "--brushes: \"0\" is not a whole number from 1 to 4000"},
+         "--brushes: \"0\" is not a whole number from 1 to 65536"},
         {"MostFrames", {"--frames", "100000000"}, frames, 1e8, {"--frames", "100000001"},
          "--frames: \"100000001" + frameRange},
         {"FewestFrames", {"--frames", "0"}, frames, 0, {"--frames", "-1"}, "--frames: \"-1" + frameRange},
@@ -254,7 +254,7 @@ TEST_F(RenderLimitRun, APictureAtTheLimitsReplaysFromItsRecipe)
     const Case cases[] = {
         {"turn of the limit", {"--turn", "10000", "0"}, "turn 10000 0\n"},
         {"every control at an end",
-         {"--turn", "-10000", "10000", "--zoom", "100", "--seed", "4294967295", "--brushes", "4000",
+         {"--turn", "-10000", "10000", "--zoom", "100", "--seed", "4294967295", "--brushes", "65536",
           "--background", "255,255,255", "--set", "jitter=100", "--set", "opacity=10", "--set",
           "width=1", "--settle", "1"},
          "turn -10000 10000\n"},

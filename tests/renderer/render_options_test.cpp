@@ -43,10 +43,10 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
     const std::string notAFormat = "\" does not end in .png or .ppm";
     const char* windowOnly = "\" needs a window; a render cannot use it";
     std::vector<BadOptions> cases = {
-        {{"--brushes", "0"}, "--brushes: \"0\" is not a whole number from 1 to 4000"},
-        {{"--brushes", "4001"}, "--brushes: \"4001\" is not a whole number from 1 to 4000"},
-        {{"--brushes", "x"}, "--brushes: \"x\" is not a whole number from 1 to 4000"},
-        {{"--brushes", "1.5"}, "--brushes: \"1.5\" is not a whole number from 1 to 4000"},
+        {{"--brushes", "0"}, "--brushes: \"0\" is not a whole number from 1 to 65536"},
+        {{"--brushes", "65537"}, "--brushes: \"65537\" is not a whole number from 1 to 65536"},
+        {{"--brushes", "x"}, "--brushes: \"x\" is not a whole number from 1 to 65536"},
+        {{"--brushes", "1.5"}, "--brushes: \"1.5\" is not a whole number from 1 to 65536"},
         {{"--brushes"}, "--brushes: 1 required N missing"},
         {{"--frames", "-1"}, "--frames: \"-1\" is not a whole number from 0 to 100000000"},
         {{"--frames", "100000001"},
@@ -142,7 +142,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"--scene", "a\nb"}, "--scene: unknown scene \"a\\nb\"" + scenes},
         {{"--menu", "Wi\tder"}, "--menu: unknown menu label \"Wi\\tder\""},
         {{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 100000"},
-        {{"--brushes", "1\r"}, "--brushes: \"1\\r\" is not a whole number from 1 to 4000"},
+        {{"--brushes", "1\r"}, "--brushes: \"1\\r\" is not a whole number from 1 to 65536"},
         {{"--bogus\x7f"}, "unknown option \"--bogus\\x7f\""},
         {{"picture\n.png"}, "unexpected argument \"picture\\n.png\""},
         {{"-o", "a\nb.jpg"}, "--output: \"a\\nb.jpg" + notAFormat},

@@ -77,6 +77,8 @@ const OptionRun optionRuns[] = {
     {"cowboy few brushes", {"--scene", "cowboy", "--brushes", "7", "--seed", "99", "--frames",
                             "150", "--size", "64"},
      "painter-recipe 1 size=64x64 brushes=7 seed=99\nmenu Cowboy\nresume\npaint 150\npause\n"},
+    {"the most brushes", {"--scene", "Torus", "--brushes", "65536", "--frames", "3", "--size", "96"},
+     "painter-recipe 1 size=96x96 brushes=65536 seed=1\nmenu Torus\nresume\npaint 3\npause\n"},
 };
 
 TEST_F(RenderOutputTest, PngAndPpmHoldTheSamePixelsAndThePngReplaysItsOwnRecipe)
@@ -119,6 +121,7 @@ TEST_F(RenderOutputTest, AnyThreadCountPaintsTheSameBytes)
         {"face paint", {"--scene", "Face", "--style", "paint", "--brushes", "300"}},
         {"sphere ribbon", {"--scene", "Sphere", "--brushes", "300"}},
         {"cowboy paint, a short last chunk", {"--scene", "Cowboy", "--style", "paint", "--brushes", "41"}},
+        {"face paint past 16-bit indices", {"--scene", "Face", "--style", "paint", "--brushes", "5000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,7 +38,7 @@ void parse_expression(const std::string& formula, SceneDefinition& scene)
 void seed_painting()
 {
     painting = std::make_unique<Painting>();
-    painting->params.brushCount = brushCount;
+    ASSERT_TRUE(size_painting(*painting, brushCount));
     seed_brushes(*painting, true);
 }
 

@@ -165,7 +165,8 @@ TEST_F(SeedTest, NoBrushesStillResetsTheSlot)
 
 TEST_F(SeedTest, TintsStayWithinTheirCurves)
 {
-    painting.params.brushCount = maxBrushes;
+    ASSERT_TRUE(size_painting(painting, maxBrushes));
+    brushes = painting.brushes;
     seed_brushes(painting, true);
     for (int i = 0; i < maxBrushes; i++) {
         const Rgba& t = brushes[i].tint;

@@ -128,7 +128,7 @@ std::vector<LimitCase> limit_cases()
 {
     const std::string notASize = "r.recipe:1: size \"";
     const std::string sizeRange = "\" is not WxH with sides from 1 to 100000";
-    const std::string brushesRange = "\" is not a whole number from 1 to 4000";
+    const std::string brushesRange = "\" is not a whole number from 1 to 65536";
     const std::string seedRange = "\" is not a whole number from 0 to 4294967295";
     const std::string colourRange = "\" is not #rrggbb or R,G,B from 0 to 255";
     const std::string backgroundLine =
@@ -141,8 +141,8 @@ std::vector<LimitCase> limit_cases()
          with_header("size=1x100001 brushes=1 seed=1"), notASize + "1x100001" + sizeRange},
         {"SmallestSize", with_header("size=1x1 brushes=1 seed=1"),
          with_header("size=1x0 brushes=1 seed=1"), notASize + "1x0" + sizeRange},
-        {"MostBrushes", with_header("size=8x8 brushes=4000 seed=1"),
-         with_header("size=8x8 brushes=4001 seed=1"), "r.recipe:1: brushes \"4001" + brushesRange},
+        {"MostBrushes", with_header("size=8x8 brushes=65536 seed=1"),
+         with_header("size=8x8 brushes=65537 seed=1"), "r.recipe:1: brushes \"65537" + brushesRange},
         {"FewestBrushes", with_header("size=8x8 brushes=1 seed=1"),
          with_header("size=8x8 brushes=0 seed=1"), "r.recipe:1: brushes \"0" + brushesRange},
         {"LargestSeed", with_header("size=8x8 brushes=1 seed=4294967295"),

@@ -1,7 +1,9 @@
 // The video writer against FFmpeg's own decoders: each format decodes to
 // its codec, size, frame times and pictures, in either row order, at odd
 // sizes too; bad calls fail with their exact reasons and leave nothing;
-// a failed or abandoned video keeps the file that was there.
+// a failed or abandoned video keeps the file that was there; the writer's
+// threads write exactly the packets, frames and file that every step in the
+// calling thread writes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -200,6 +202,10 @@ TEST_F(VideoFileTest, BadCallsFailWithTheirReasonAndLeaveNothing)
         {"clip.gif", 8, -1, 30, "no video of 8x-1 pictures at 30 frames a second"},
         {"clip.webm", 8, 8, 0, "no video of 8x8 pictures at 0 frames a second"},
         {"no/such/dir/clip.mp4", 8, 8, 30, "No such file or directory"},
+        {"clip.webm", 16384, 16384, 30,
+         "a video's pictures are at most 67108864 pixels (8192x8192), these are 16384x16384"},
+        {"clip.gif", 8193, 8192, 30,
+         "a video's pictures are at most 67108864 pixels (8192x8192), these are 8193x8192"},
     };
     for (const BadOpen& b : opens) {
         SCOPED_TRACE(b.file);
@@ -247,6 +253,141 @@ std::string write_clip(const std::string& path, int frames, bool finish)
         return "abandoned";
     }
     return finish_video(writer, &error) ? "finished" : error.reason;
+}
+
+// Writes pictures (top row first) to path, every step in the calling
+// thread or on the writer's threads; "finished", or the reason.
+std::string write_pictures(const std::string& path, const std::vector<Picture>& pictures,
+                           bool inCallingThread)
+{
+    FileError error;
+    const Picture& first = pictures.front();
+    VideoWriter* writer =
+        open_video(path.c_str(), first.width, first.height, testFps, &error, inCallingThread);
+    if (writer == nullptr) {
+        return error.reason;
+    }
+    for (const Picture& p : pictures) {
+        const RgbImage image = {reinterpret_cast<const unsigned char*>(p.rgb.data()), p.width,
+                                p.height, topRowFirst};
+        if (!add_video_frame(writer, image, &error)) {
+            abandon_video(writer);
+            return error.reason;
+        }
+    }
+    return finish_video(writer, &error) ? "finished" : error.reason;
+}
+
+// One demuxed packet: what a decoder reads.
+struct Packet {
+    int64_t pts;
+    int64_t dts;
+    int64_t duration;
+    int flags;
+    std::string data;
+
+    bool operator==(const Packet& o) const
+    {
+        return pts == o.pts && dts == o.dts && duration == o.duration && flags == o.flags &&
+               data == o.data;
+    }
+};
+
+std::vector<Packet> read_packets(const std::string& path)
+{
+    std::vector<Packet> packets;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+        return packets;
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
+        packets.push_back(Packet{packet->pts, packet->dts, packet->duration, packet->flags,
+                                 std::string(reinterpret_cast<const char*>(packet->data),
+                                             static_cast<size_t>(packet->size))});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return packets;
+}
+
+// More pictures than the queue holds and the GIF's palette threads take at
+// once, each with colours of its own: the threads' frames come out of
+// order and are put back in it.
+TEST_F(VideoFileTest, ThreadsWriteWhatTheCallingThreadWrites)
+{
+    const int frames = 40;
+    std::vector<Picture> pictures;
+    for (int k = 0; k < frames; k++) {
+        Picture p = test_picture(161, 120, k % testFrames);
+        for (size_t i = 0; i < p.rgb.size(); i += 7) {
+            p.rgb[i] = static_cast<char>(p.rgb[i] + 3 * k);
+        }
+        pictures.push_back(p);
+    }
+    struct Case {
+        const char* file;
+        bool sameBytes;  // a WebM's segment and track numbers are random in every file
+    };
+    const Case cases[] = {{"t.mp4", true}, {"t.webm", false}, {"t.gif", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string one = path(std::string("one-") + c.file);
+        const std::string threaded = path(std::string("threads-") + c.file);
+        ASSERT_EQ(write_pictures(one, pictures, true), "finished");
+        ASSERT_EQ(write_pictures(threaded, pictures, false), "finished");
+        const std::vector<Packet> expected = read_packets(one);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(frames));
+        const std::vector<Packet> got = read_packets(threaded);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t k = 0; k < got.size(); k++) {
+            EXPECT_TRUE(got[k] == expected[k]) << "packet " << k;
+        }
+        if (c.sameBytes) {
+            EXPECT_TRUE(read_file(one) == read_file(threaded)) << "the files differ";
+        }
+        const DecodedVideo a = decode_video(one);
+        const DecodedVideo b = decode_video(threaded);
+        ASSERT_TRUE(a.ok && b.ok);
+        ASSERT_EQ(a.frames.size(), b.frames.size());
+        for (size_t k = 0; k < a.frames.size(); k++) {
+            EXPECT_TRUE(same_picture(a.frames[k], b.frames[k])) << "frame " << k;
+        }
+    }
+}
+
+// Past 4K UHD the encoders keep fewer frames (no look-ahead, no B-frames),
+// and every format still writes what decodes to its pictures.
+TEST_F(VideoFileTest, LargePicturesAreWrittenWithFewerFramesKept)
+{
+    const int width = 3841;
+    const int height = 2160;
+    std::vector<Picture> pictures;
+    for (int k = 0; k < 3; k++) {
+        pictures.push_back(test_picture(width, height, k));
+    }
+    struct Case {
+        const char* file;
+        double minPsnr;
+    };
+    const Case cases[] = {{"l.mp4", 35.0}, {"l.webm", 32.0}, {"l.gif", 30.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = path(c.file);
+        ASSERT_EQ(write_pictures(file, pictures, false), "finished");
+        const DecodedVideo video = decode_video(file);
+        ASSERT_TRUE(video.ok) << video.failure;
+        ASSERT_EQ(video.frames.size(), pictures.size());
+        for (size_t k = 0; k < pictures.size(); k++) {
+            const Picture expected = padded(pictures[k], video.width, video.height);
+            EXPECT_GE(psnr(video.frames[k], expected), c.minPsnr) << "frame " << k;
+        }
+        // Without B-frames every packet is decoded in the order it is shown.
+        for (const Packet& p : read_packets(file)) {
+            EXPECT_EQ(p.pts, p.dts);
+        }
+    }
 }
 
 TEST_F(VideoFileTest, FailedOrAbandonedVideosKeepTheEarlierFile)

@@ -256,7 +256,7 @@ test('?background= starts on a colour as --background takes it; anything else is
     ['?background=0,0,0', '#000000', ''],
     ['?background=0,-1,0', null, refused('0,-1,0')],
     ['?background=', null, refused('')],
-    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 4000; painting with 100 brushes\n' +
+    ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 65536; painting with 100 brushes\n' +
                                         refused('red')],
   ];
   for (const [query, background, message] of cases) {

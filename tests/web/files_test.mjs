@@ -127,9 +127,9 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-test('?brushes= takes a whole number from 1 to 4000 in digits; anything else is refused for the default', async () => {
+test('?brushes= takes a whole number from 1 to 65536 in digits; anything else is refused for the default', async () => {
   const refused = value =>
-    `?brushes: "${value}" is not a whole number from 1 to 4000; painting with 100 brushes`;
+    `?brushes: "${value}" is not a whole number from 1 to 65536; painting with 100 brushes`;
   const cases = [
     ['1', 1, ''],
     ['77', 77, ''],
@@ -138,7 +138,8 @@ test('?brushes= takes a whole number from 1 to 4000 in digits; anything else is 
     ['1e9', 100, refused('1e9')],
     ['5abc', 100, refused('5abc')],
     ['99999999999', 100, refused('99999999999')],
-    ['4001', 100, refused('4001')],
+    ['65536', 65536, ''],
+    ['65537', 100, refused('65537')],
     ['0', 100, refused('0')],
     ['-5', 100, refused('-5')],
     ['+5', 100, refused('+5')],

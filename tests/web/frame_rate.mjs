@@ -54,8 +54,8 @@ function read_options() {
     usage_error('at most a site and a baseline site');
   }
   const brushes = values.brushes.split(',').map(Number);
-  if (brushes.some(n => !Number.isInteger(n) || n < 1 || n > 4000)) {
-    usage_error(`--brushes "${values.brushes}" is not a list of whole numbers from 1 to 4000`);
+  if (brushes.some(n => !Number.isInteger(n) || n < 1 || n > 65536)) {
+    usage_error(`--brushes "${values.brushes}" is not a list of whole numbers from 1 to 65536`);
   }
   const styles = values.styles.split(',');
   if (styles.some(s => s !== 'Ribbon' && s !== 'Paint')) {

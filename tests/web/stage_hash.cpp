@@ -82,7 +82,10 @@ static unsigned long long run_case(int sceneId, int style, bool changing, long f
     Painting* painting = new Painting();
     FrameState* frame = new FrameState();
     PaintParams& params = painting->params;
-    params.brushCount = brushCount;
+    if (!size_painting(*painting, brushCount)) {
+        fprintf(stderr, "stage_hash: not enough memory for %d brushes\n", brushCount);
+        exit(1);
+    }
     params.sceneId = sceneId;
     params.style = style;
     if (changing) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 static const size_t maxVariableName = 16;  // bytes of a variable's name, terminator included
@@ -225,6 +226,36 @@ static bool no_sample(int count, double& value, double direction[])
     return false;
 }
 
+// F / |g| and g / |g| for a gradient whose squares overflow or fall below
+// the normal doubles (a formula scaled by 1e155 or 1e-160): everything
+// divided by g's largest component first, which keeps it scale-free.
+static bool rescaled_unit_sample(int count, double f, const double gradient[], double& value,
+                                 double direction[])
+{
+    double largest = 0.0;
+    for (int v = 0; v < count; v++) {
+        largest = std::fmax(largest, std::fabs(gradient[v]));
+    }
+    if (!std::isfinite(largest) || largest == 0.0) {
+        return no_sample(count, value, direction);
+    }
+    double unit[maxFormulaVariables];
+    double sum = 0.0;
+    for (int v = 0; v < count; v++) {
+        unit[v] = gradient[v] / largest;
+        sum += unit[v] * unit[v];
+    }
+    const double length = std::sqrt(sum);
+    value = f / largest / length;
+    if (!std::isfinite(value)) {
+        return no_sample(count, value, direction);
+    }
+    for (int v = 0; v < count; v++) {
+        direction[v] = unit[v] / length;
+    }
+    return true;
+}
+
 bool formula_unit_sample(const Formula& formula, int lane, const double at[], double& value,
                          double direction[])
 {
@@ -249,8 +280,11 @@ bool formula_unit_sample(const Formula& formula, int lane, const double at[], do
         gradient[v] = (above - below) / (2.0 * h);
         sum += gradient[v] * gradient[v];
     }
+    if (!(sum >= std::numeric_limits<double>::min()) || !std::isfinite(sum)) {
+        return rescaled_unit_sample(count, f, gradient, value, direction);
+    }
     const double length = std::sqrt(sum);
-    if (!std::isfinite(length) || length == 0.0 || !std::isfinite(f / length)) {
+    if (!std::isfinite(f / length)) {
         return no_sample(count, value, direction);
     }
     value = f / length;

@@ -35,7 +35,9 @@
 //
 // A formula that is zero on a curve or a surface is sampled scale-free by
 // formula_unit_sample: F / |g| and g / |g|, with g its gradient by central
-// differences, so that F and k F (k > 0) give the same sample. The step is
+// differences, so that F and k F (k > 0) give the same sample, for any k
+// from 1e-300 to 1e300: where the squares of g would overflow or leave the
+// normal doubles, g is divided by its largest component first. The step is
 // formulaDifferenceStep, 2^-17: for a float coordinate c the points c +- h
 // are exact in double, and so is the division by 2h. The step's truncation
 // error is about h^2 |F'''| / 6 and its rounding error about 1e-16 |F| / h:
@@ -99,10 +101,13 @@ double formula_value3(const Formula& formula, int lane, double x, double y, doub
 // order of the names) on one lane: value = F / |g| and direction[i] =
 // g[i] / |g|, where g[i] = (F(at + h e_i) - F(at - h e_i)) / 2h for each
 // variable in order and |g| is the square root of the sum of the g[i]^2 in
-// that order. F is evaluated first and the differences only where it is
-// finite. False, with value 0 and direction[0 .. variables - 1] 0, where F,
-// |g| or the value is not finite or |g| is zero; false with value 0 for a
-// formula not compiled, which has no variables.
+// that order; where that sum overflows or is below the smallest normal
+// double, |g| is m times the root of the sum of the (g[i] / m)^2, m the
+// largest |g[i]|, and the value F / m divided by that root. F is evaluated
+// first and the differences only where it is finite. False, with value 0
+// and direction[0 .. variables - 1] 0, where F, g or the value is not
+// finite or g is zero; false with value 0 for a formula not compiled,
+// which has no variables.
 bool formula_unit_sample(const Formula& formula, int lane, const double at[], double& value,
                          double direction[]);
 

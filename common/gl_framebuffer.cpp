@@ -222,11 +222,12 @@ void set_upper_left_origin()
 
 // Memory row 0 holds the picture's top row: it goes to the window's row
 // height - 1, from the bottom.
-void show_framebuffer(const Framebuffer& fb)
+void show_framebuffer(const Framebuffer& fb, int x, int y, int width, int height)
 {
+    const bool sameSize = width == fb.width && height == fb.height;
     bindFramebuffer(GL_READ_FRAMEBUFFER, fb.object);
     bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    blitFramebuffer(0, 0, fb.width, fb.height, 0, fb.height, fb.width, 0, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+    blitFramebuffer(0, 0, fb.width, fb.height, x, y + height, x + width, y, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
     bindFramebuffer(GL_FRAMEBUFFER, fb.object);
 }

@@ -83,9 +83,9 @@ void set_lower_left_origin();
 void set_upper_left_origin();
 
 // Copies fb, drawn with the upper-left origin, into the window's
-// framebuffer the right way up, its bottom row on the window's bottom row
-// and its left column on the left: where a viewport of fb's size at the
-// window's lower-left corner puts a picture. Leaves fb bound.
-void show_framebuffer(const Framebuffer& fb);
+// framebuffer the right way up, over the width x height pixels whose
+// lower-left corner is (x, y) in window pixels (y up): pixel for pixel when
+// that is fb's size, else scaled with linear filtering. Leaves fb bound.
+void show_framebuffer(const Framebuffer& fb, int x, int y, int width, int height);
 
 #endif

@@ -281,6 +281,20 @@ static void close_source(PngSource* source)
     }
 }
 
+// Points ctx at source with the limits that keep a hostile file small.
+static int set_png_source(spng_ctx* ctx, PngSource* source)
+{
+    int code = spng_set_png_stream(ctx, read_png_source, source);
+    if (code == 0) {
+        code = spng_set_image_limits(ctx, maxPngSide, maxPngSide);
+    }
+    if (code == 0) {
+        code = spng_set_chunk_limits(ctx, maxPngChunkBytes + pngChunkAllowance,
+                                     maxPngChunkBytes + pngChunkAllowance);
+    }
+    return code;
+}
+
 // Starts decoding source with the limits that keep a hostile file small.
 static spng_ctx* open_png_source(PngSource* source, FileError* error)
 {
@@ -290,14 +304,7 @@ static spng_ctx* open_png_source(PngSource* source, FileError* error)
         errno_error(error, ENOMEM);
         return nullptr;
     }
-    int code = spng_set_png_stream(ctx, read_png_source, source);
-    if (code == 0) {
-        code = spng_set_image_limits(ctx, maxPngSide, maxPngSide);
-    }
-    if (code == 0) {
-        code = spng_set_chunk_limits(ctx, maxPngChunkBytes + pngChunkAllowance,
-                                     maxPngChunkBytes + pngChunkAllowance);
-    }
+    const int code = set_png_source(ctx, source);
     if (code != 0) {
         spng_ctx_free(ctx);
         close_source(source);
@@ -324,17 +331,60 @@ static void close_png(spng_ctx* ctx, PngSource* source)
     close_source(source);
 }
 
+// The index of the first tEXt chunk with keyword key, count when none.
+static uint32_t text_chunk_index(const spng_text* chunks, uint32_t count, const char* key)
+{
+    uint32_t i = 0;
+    while (i < count && (chunks[i].type != SPNG_TEXT || strcmp(chunks[i].keyword, key) != 0)) {
+        i++;
+    }
+    return i;
+}
+
+// Whether source, decoded again from its start taking ancillary chunks
+// whatever their checksum, has a tEXt chunk with keyword key: one that a
+// decoder checking the sums skipped, so there but damaged.
+static bool damaged_text_chunk(PngSource* source, const char* key)
+{
+    if (source->file != nullptr && fseek(source->file, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    source->bytesRead = 0;
+    spng_ctx* ctx = spng_ctx_new(0);
+    uint32_t count = 0;
+    bool found = false;
+    if (ctx != nullptr && set_png_source(ctx, source) == 0 &&
+        spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_USE) == 0 &&
+        spng_get_text(ctx, nullptr, &count) == 0) {
+        spng_text* chunks = static_cast<spng_text*>(calloc(count, sizeof *chunks));
+        found = chunks != nullptr && spng_get_text(ctx, chunks, &count) == 0 &&
+                text_chunk_index(chunks, count, key) < count;
+        free(chunks);
+    }
+    spng_ctx_free(ctx);
+    return found;
+}
+
+// The reason for a text chunk not found: missing, or skipped as damaged.
+static bool no_text_chunk(PngSource* source, const char* key, FileError* error)
+{
+    if (damaged_text_chunk(source, key)) {
+        return file_error(error, "damaged PNG: %s text chunk with an invalid checksum", key);
+    }
+    return file_error(error, "no %s text chunk", key);
+}
+
 // Copies the first text chunk with keyword key among those before the pixels.
-static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, char* text,
+static bool find_text(spng_ctx* ctx, PngSource* source, const char* key, char* text,
                       size_t capacity, FileError* error)
 {
     uint32_t count = 0;
     int code = spng_get_text(ctx, nullptr, &count);
     if (code == SPNG_ECHUNKAVAIL) {
-        return file_error(error, "no %s text chunk", key);
+        return no_text_chunk(source, key, error);
     }
     if (code != 0) {
-        return png_read_fail(source, code, error);
+        return png_read_fail(*source, code, error);
     }
     spng_text* chunks = static_cast<spng_text*>(calloc(count, sizeof *chunks));
     if (chunks == nullptr) {
@@ -343,14 +393,11 @@ static bool find_text(spng_ctx* ctx, const PngSource& source, const char* key, c
     bool ok = false;
     code = spng_get_text(ctx, chunks, &count);
     if (code != 0) {
-        png_read_fail(source, code, error);
+        png_read_fail(*source, code, error);
     } else {
-        uint32_t i = 0;
-        while (i < count && (chunks[i].type != SPNG_TEXT || strcmp(chunks[i].keyword, key) != 0)) {
-            i++;
-        }
+        const uint32_t i = text_chunk_index(chunks, count, key);
         if (i == count) {
-            file_error(error, "no %s text chunk", key);
+            no_text_chunk(source, key, error);
         } else if (chunks[i].length >= capacity) {
             file_error(error, "%s text too long (%zu bytes, at most %zu)", key, chunks[i].length,
                  capacity > 0 ? capacity - 1 : 0);
@@ -371,7 +418,7 @@ static bool read_text_from(spng_ctx* ctx, PngSource* source, const char* key, ch
     if (ctx == nullptr) {
         return false;
     }
-    bool ok = find_text(ctx, *source, key, text, capacity, error);
+    bool ok = find_text(ctx, source, key, text, capacity, error);
     close_png(ctx, source);
     return ok;
 }

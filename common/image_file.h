@@ -66,8 +66,10 @@ extern const char recipeTextKey[];
 // capacity - 1 bytes, zero-terminated). Only the chunks before the pixel data
 // are read, which is where save_png puts its chunk; a text chunk with a wrong
 // checksum is skipped. Fails with a reason for a file that is not a PNG, a
-// damaged PNG, a missing chunk ("no <key> text chunk") or a text too long for
-// the buffer ("<key> text too long (<n> bytes, at most <capacity - 1>)").
+// damaged PNG, a missing chunk ("no <key> text chunk", or "damaged PNG:
+// <key> text chunk with an invalid checksum" when the only one there fails
+// its checksum) or a text too long for the buffer ("<key> text too long (<n>
+// bytes, at most <capacity - 1>)").
 bool read_png_text(const char* path, const char* key, char* text, size_t capacity,
                    FileError* error);
 // The same from size bytes of a PNG file in memory, with the same reasons.

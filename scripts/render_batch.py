@@ -9,7 +9,9 @@ Contract:
   Python's shlex, and no shell ever sees them: nothing is expanded and the
   program runs with exactly those words as its arguments. Blank lines, lines
   of a comment and the comment at the end of a line (an unquoted # starting
-  a word) are skipped; one carriage return at the end of a line is dropped.
+  a word) are skipped; one carriage return at the end of a line is dropped,
+  and so is a byte-order mark (U+FEFF) at the start of the file; one at the
+  start of another line is refused by name.
 - A line is refused when a shell would do more than split it: outside quotes
   ; & | < > ( ) ` $ and the expansions { * ? [ and a ~ starting a word;
   inside double quotes $ and `; an unterminated quote, a backslash ending
@@ -53,6 +55,7 @@ JOB_RUNNER = os.path.join(ROOT, 'scripts', 'render-batch-job.sh')
 MAX_JOBS = 1000              # largest --jobs value
 MAX_JOBS_DIGITS = 4
 FIELD_SEPARATOR = '\x1f'     # between the words of one job in parallel's input
+BYTE_ORDER_MARK = b'\xef\xbb\xbf'  # U+FEFF in UTF-8, which some editors put first
 BLANKS = ' \t'
 # Outside quotes: what a shell would act on rather than pass on.
 UNQUOTED_SPECIALS = ';&|<>()`{*?['
@@ -294,9 +297,13 @@ def check_jobs_file(jobs_file, job_count):
 
 
 def job_lines(jobs_file):
-    """The file's lines, each without its newline and one carriage return."""
+    """The file's lines, each without its newline and one carriage return,
+    and without the byte-order mark that may start the file."""
     with open(jobs_file, 'rb') as f:
-        text = os.fsdecode(f.read())
+        data = f.read()
+    if data.startswith(BYTE_ORDER_MARK):
+        data = data[len(BYTE_ORDER_MARK):]
+    text = os.fsdecode(data)
     lines = text.split('\n')
     if lines and lines[-1] == '':
         lines.pop()
@@ -318,6 +325,12 @@ def check_lines(jobs_file, build_dir, dry_run):
             refused += 1
             continue
         if not words:
+            continue
+        first = os.fsencode(words[0])
+        if first.startswith(BYTE_ORDER_MARK):
+            rest = os.fsdecode(first[len(BYTE_ORDER_MARK):])
+            say(f'{jobs_file}:{number}: a byte-order mark (U+FEFF) before "{rest}"')
+            refused += 1
             continue
         if words[0] not in JOB_PROGRAMS:
             say(f'{jobs_file}:{number}: "{words[0]}" is not painter-render or flowsketch-render')

@@ -2,6 +2,16 @@
 // before either.
 'use strict';
 
+// Text from outside (an address's value, a file's name) as a one-line
+// message shows it, as the programs' own messages do (common/text_escape.h):
+// \n, \t, \r, and \xNN for the other control characters and DEL; all else
+// as it is.
+function escaped(text) {
+  const named = {'\n': '\\n', '\t': '\\t', '\r': '\\r'};
+  return text.replace(/[\x00-\x1f\x7f]/g,
+                      c => named[c] ?? '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0'));
+}
+
 // Bytes (or a Blob) downloaded as a file of that name.
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], {type: type}));

@@ -52,9 +52,16 @@ static void save_image(Session& session)
     save_canvas_and_recipe(session.canvas, complete ? &canvas_recipe(session) : nullptr);
 }
 
+// A menu left open when space started painting still gives its entries,
+// as a recipe may give them while painting, but "Rotate", which is chosen
+// while paused; none counts while a recipe replays.
 void menu_command(int value)
 {
     Session& session = window_session();
+    const bool rotateWhilePainting = value == rotateCommand && !session.appState.paused;
+    if (value != exitCommand && (replaying() || rotateWhilePainting)) {
+        return;
+    }
     begin_menu_callback();
     const CommandOutcome outcome = session_menu(session, value);
     end_menu_callback();

@@ -12,7 +12,8 @@ void create_menus();
 
 // The GLUT callback of every menu: runs the command on the window session;
 // "Save Image" writes the canvas, "[Esc] Exit" ends the process with
-// status 1.
+// status 1. "Rotate" from a menu left open when space started painting does
+// nothing, nor does any entry but "[Esc] Exit" while a recipe replays.
 void menu_command(int value);
 
 #endif

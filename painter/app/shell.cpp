@@ -41,11 +41,16 @@ static Session* windowSession = nullptr;
 static Framebuffer picture = {0, 0, 0, 0, 0};
 static ShownText shownTexts[maxShownTexts];
 static int shownTextCount = 0;
-static bool windowClearPending = true;  // the window around the picture is cleared once
+static int windowWidth = 0;              // the window's size, as the latest reshape gave it
+static int windowHeight = 0;
 static int lastShownMs = -1;             // GLUT time of the latest showing while painting
 static WindowReplay replay = {nullptr, {0, 0}, 0, 0};
 // True while GLUT runs a menu callback: attachment changes wait until then.
 static bool inMenuCallback = false;
+// True while one of the window's pop-up menus is open: GLUT refuses every
+// change to the menus then (and ends the process), so a key that pauses or
+// resumes meanwhile has its attachment change wait until the menu closes.
+static bool menuInUse = false;
 // What the right button really has, as far as this code has told GLUT.
 static bool menuReallyAttached = false;
 
@@ -60,15 +65,19 @@ bool replaying()
 }
 
 // The menu stays away while a recipe replays.
+static bool menu_wanted()
+{
+    return windowSession->appState.menuAttached && !replaying();
+}
+
 void apply_menu_attachment()
 {
-    const AppState& appState = windowSession->appState;
-    const bool wanted = appState.menuAttached && !replaying();
-    if (inMenuCallback || wanted == menuReallyAttached) {
+    const bool wanted = menu_wanted();
+    if (inMenuCallback || menuInUse || wanted == menuReallyAttached) {
         return;
     }
     if (wanted) {
-        glutSetMenu(appState.mainMenu);
+        glutSetMenu(windowSession->appState.mainMenu);
         glutAttachMenu(GLUT_RIGHT_BUTTON);
     } else {
         glutDetachMenu(GLUT_RIGHT_BUTTON);
@@ -84,6 +93,16 @@ void begin_menu_callback()
 void end_menu_callback()
 {
     inMenuCallback = false;
+}
+
+// GLUT's menu status. The attachment that waited for the menu is made as it
+// closes (GLUT counts it closed by then), before the press that closed it
+// can open it again.
+static void menu_status(int status, int, int)
+{
+    menuInUse = status == GLUT_MENU_IN_USE;
+    apply_menu_attachment();
+    glutPostRedisplay();
 }
 
 static void add_text(int x, int y, const float colour[4], const char* text)
@@ -117,26 +136,37 @@ static void bitmap_text(const ShownText& shown)
     }
 }
 
-// Shows the picture in the window, the text over it, and goes back to
-// drawing into the picture.
+// Shows the picture in the window, whole and centred (fit_picture), the
+// text over it at its place in the picture, unscaled, and goes back to
+// drawing into the picture. Around a picture that does not fill the window
+// the window is cleared to the background, text that ran past the picture
+// included.
 static void show_picture(const ViewParams& view)
 {
+    const PicturePlace place =
+        fit_picture(view.canvasWidth, view.canvasHeight, windowWidth, windowHeight);
     bind_window_framebuffer();
     set_clip_origin(lowerLeftOrigin);
-    if (windowClearPending) {
+    if (place.width != windowWidth || place.height != windowHeight) {
         glClearColor(view.background[0], view.background[1], view.background[2], 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        windowClearPending = false;
     }
-    show_framebuffer(picture);
+    show_framebuffer(picture, place.x, windowHeight - place.y - place.height, place.width,
+                     place.height);
     bind_window_framebuffer();
-    begin_overlay(view);
+    ViewParams window = view;
+    window.canvasWidth = windowWidth;
+    window.canvasHeight = windowHeight;
+    glViewport(0, 0, windowWidth, windowHeight);
+    begin_overlay(window);
+    glTranslatef(static_cast<float>(place.x), static_cast<float>(place.y), 0.0f);
     for (int i = 0; i < shownTextCount; i++) {
         bitmap_text(shownTexts[i]);
     }
     end_overlay();
     glFlush();
     bind_framebuffer(picture);
+    glViewport(0, 0, view.canvasWidth, view.canvasHeight);
     set_clip_origin(upperLeftOrigin);
 }
 
@@ -169,6 +199,8 @@ bool open_window(Session& session)
     glutInitWindowPosition(x, y);
     glutInitWindowSize(view.canvasWidth, view.canvasHeight);
     glutCreateWindow(windowTitle);
+    windowWidth = view.canvasWidth;
+    windowHeight = view.canvasHeight;
     char message[512];
     if (!look_up_framebuffer_functions(glut_lookup, message, sizeof message) ||
         !make_framebuffer(picture, view.canvasWidth, view.canvasHeight, message,
@@ -183,6 +215,7 @@ bool open_window(Session& session)
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
+    glutMenuStatusFunc(menu_status);
     return true;
 }
 
@@ -244,11 +277,11 @@ void display()
     }
 }
 
-// The size GLUT passes is ignored: the picture keeps the canvas's size, and
-// the window around it is cleared once.
-void reshape(int, int)
+// The picture keeps the canvas's size; the window only shows it.
+void reshape(int w, int h)
 {
-    windowClearPending = true;
+    windowWidth = w;
+    windowHeight = h;
     set_canvas_viewport(windowSession->view);
     glutPostRedisplay();
 }

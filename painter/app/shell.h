@@ -7,13 +7,18 @@
 // appState.menuAttached. Keys: Esc ends the process with status 0, space
 // pauses and resumes. In the rotate view a left drag turns the view and a
 // right press leaves it; elsewhere the mouse only records its position.
+// While a pop-up menu is open GLUT takes the mouse's buttons, and keys still
+// come here: Esc quits, space pauses or resumes, and the menu's attachment
+// follows once the menu has closed (GLUT allows no change to an open menu).
 //
 // The session draws into the window's picture, a framebuffer of the
 // canvas's size (common/gl_framebuffer.h) drawn exactly as the renderer
-// draws its own, and every display shows the picture in the window, at its
-// lower-left corner, with the session's text over it. The window's own
-// buffers only show: a resized window neither cuts nor loses any of the
-// painting, and painting goes on as if nothing happened. While painting,
+// draws its own, and every display shows the picture in the window, whole
+// and centred (fit_picture, common/window_place.h: scaled down into a
+// smaller window, never up), with the session's text over it at its place
+// in the picture. The window's own buffers only show: a resized window
+// neither cuts nor loses any of the painting, and painting goes on as if
+// nothing happened. While painting,
 // the picture is shown at most every showIntervalMs; every other view shows
 // at once.
 #ifndef PAINTER_APP_SHELL_H
@@ -57,7 +62,8 @@ void motion(int x, int y);
 // brackets its callback with these.
 void begin_menu_callback();
 void end_menu_callback();
-// Makes the right button's menu match appState.menuAttached.
+// Makes the right button's menu match appState.menuAttached (no menu while
+// a recipe replays), once no menu is open.
 void apply_menu_attachment();
 
 #endif

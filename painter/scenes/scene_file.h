@@ -90,7 +90,9 @@
 // "end" lines do not), maxSceneExpressions expression rows, lines of at
 // most maxSceneLine bytes, numbers of at most maxSceneNumber either way and
 // sizes of at least minSceneSize, so that every row's prepared constants
-// and samples are finite numbers.
+// and samples are finite numbers; an ellipsoid's two axes at least
+// minSceneSize (the sine of their angle) from parallel, so that they span
+// a plane.
 #ifndef PAINTER_SCENES_SCENE_FILE_H
 #define PAINTER_SCENES_SCENE_FILE_H
 

@@ -180,6 +180,19 @@ static bool read_weight(const TextWord values[], int valueCount, int& weight, Sc
     return true;
 }
 
+// Whether an ellipsoid's two axes, as unit vectors, are parallel or so
+// nearly (the sine of their angle below minSceneSize): the ellipsoid's frame
+// then loses its second and third rows, and the field is two planes.
+static bool axes_parallel(const Vec3& first, const Vec3& second)
+{
+    const float a = sqrtf(vec_dot(first, first));
+    const float b = sqrtf(vec_dot(second, second));
+    const Vec3 e0 = {first.x / a, first.y / a, first.z / a};
+    const Vec3 e1 = {second.x / b, second.y / b, second.z / b};
+    const Vec3 normal = vec_cross(e0, e1);
+    return !(sqrtf(vec_dot(normal, normal)) >= minSceneSize);
+}
+
 // One key of a row and its values.
 static bool read_key(const KeyForm& key, const TextWord values[], int valueCount, SceneRow& row,
                      SceneParseState& state)
@@ -211,6 +224,9 @@ static bool read_key(const KeyForm& key, const TextWord values[], int valueCount
                             key.word, which);
             }
             c.axes[key.index + a] = axis;
+        }
+        if (axes_parallel(c.axes[key.index], c.axes[key.index + 1])) {
+            return fail(state, "%s: the two axes are parallel, so they span no plane", key.word);
         }
         return true;
     }

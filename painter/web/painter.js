@@ -67,7 +67,7 @@
   // refused is returned.
   function call_with_text(text, fn, refused) {
     return with_text(P, text, pointer => fn(pointer), () => {
-      show_message('not enough memory for "' + text + '"');
+      show_message('not enough memory for "' + escaped(text) + '"');
       return refused;
     });
   }
@@ -404,7 +404,7 @@
     if (brushes >= 1 && brushes <= P._web_max_brushes()) {
       return brushes;
     }
-    show_message('?brushes: "' + text + '" is not a whole number from 1 to ' + P._web_max_brushes() +
+    show_message('?brushes: "' + escaped(text) + '" is not a whole number from 1 to ' + P._web_max_brushes() +
                  '; painting with ' + P._web_default_brushes() + ' brushes');
     return 0;
   }
@@ -419,7 +419,9 @@
     if (text === '' && location.hash !== '') {
       return location.hash;
     }
-    return text;
+    // A zero byte would end the text where it crosses into the module; as
+    // its escape it is refused all the same, and the message shows it.
+    return text === null ? null : text.replaceAll('\0', '\\x00');
   }
 
   function start(module) {

@@ -56,6 +56,7 @@ protected:
         ASSERT_TRUE(begin_session(*session, RecipeHeader{width, height, 100, 1}));
         set_window_session(*session);
         apply_menu_attachment();
+        reshape(width, height);  // the window's own size, whatever a case told the shell
         glViewport(0, 0, width, height);
     }
 

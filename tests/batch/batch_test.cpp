@@ -211,6 +211,8 @@ TEST_F(BatchTest, RefusedLinesAreReportedAndNothingRuns)
         {"PATH=. painter-render", "\"PATH=.\" is not painter-render or flowsketch-render"},
         {"'' painter-render", "\"\" is not painter-render or flowsketch-render"},
         {"painter", "\"painter\" is not painter-render or flowsketch-render"},
+        {"\xef\xbb\xbfpainter-render -o a.png",
+         "a byte-order mark (U+FEFF) before \"painter-render\""},
     };
     for (const RefusedLine& c : cases) {
         SCOPED_TRACE(c.line);
@@ -242,6 +244,24 @@ TEST_F(BatchTest, EveryRefusedLineIsReportedWithItsNumber)
               "jobs.txt:7: unterminated double quote\n"
               "render-batch.sh: 3 lines refused; nothing was run\n");
     EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"jobs.txt"});
+}
+
+// A byte-order mark that an editor put at the start of the file is no part
+// of the first job, with Unix or DOS line ends.
+TEST_F(BatchTest, AByteOrderMarkStartingTheFileIsDropped)
+{
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "DOS" : "Unix");
+        ASSERT_TRUE(write_bytes(path("jobs.txt"), std::string("\xef\xbb\xbf") + paintJob +
+                                                      " -o a.png" + end + "flowsketch-render" + end));
+        const ProgramRun run = batch({"--dry-run", "jobs.txt"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("jobs.txt:1: ") + PAINTER_RENDER_BINARY +
+                               " --size 32 --frames 5 -q -o a.png\n"
+                               "jobs.txt:2: " +
+                               FLOWSKETCH_RENDER_BINARY + "\n");
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 TEST_F(BatchTest, DryRunPrintsEachJobAsItWouldRunAndRunsNothing)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -225,6 +226,18 @@ const UnitSampleCase unitSampleCases[] = {
     {"NaNNeighbour", "sqrt(x)+y", 2, {0.0, 0.0, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
     {"NoGradient", "0*x+1", 2, {0.3, 0.2, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
     {"FlatAtTheCentre", "x^2+y^2+z^2-0.36", 3, {0.0, 0.0, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+    // Squares of the gradient that overflow, or leave the normal doubles.
+    {"SphereTimes1e155", "1e155*(x^2+y^2+z^2-0.36)", 3, {0.0, 0.0, -0.5}, true, -0.11,
+     {0.0, 0.0, -1.0}},
+    {"SphereTimes1e300", "1e300*(x^2+y^2+z^2-0.36)", 3, {0.0, 0.3, -0.4}, true, -0.11,
+     {0.0, 0.6, -0.8}},
+    {"SphereTimes1eMinus160", "1e-160*(x^2+y^2+z^2-0.36)", 3, {0.0, 0.0, -0.5}, true, -0.11,
+     {0.0, 0.0, -1.0}},
+    {"CircleTimes1eMinus300", "1e-300*(x^2+y^2-0.09)", 2, {0.3, 0.4, 0.0}, true, 0.16,
+     {0.6, 0.8, 0.0}},
+    {"HugeButFlat", "1e300*(0*x+1)", 2, {0.3, 0.2, 0.0}, false, 0.0, {0.0, 0.0, 0.0}},
+    {"GradientPastTheDoubles", "1e308*sin(1000*x)+y", 2, {0.0, 0.0, 0.0}, false, 0.0,
+     {0.0, 0.0, 0.0}},
 };
 
 class FormulaUnitSample : public ::testing::TestWithParam<UnitSampleCase> {};
@@ -280,6 +293,42 @@ TEST_P(FormulaAnswerTest, ValueAndSampleAreTheExactOnes)
 
 INSTANTIATE_TEST_SUITE_P(Formulas, FormulaAnswerTest, ::testing::ValuesIn(formulaAnswers),
                          case_name<FormulaAnswer>);
+
+// k F samples as F does for every finite scale k from 1e-300 to 1e300, at
+// points around a sphere and a gyroid: as close as F and 100 F are (the
+// differences' rounding, some 1e-11), far below a float's precision.
+TEST(FormulaUnitSample, EveryScaleSamplesAsThePlainFormula)
+{
+    const double close = 1e-9;
+    const char* const formulas[] = {"x^2+y^2+z^2-0.36",
+                                    "sin(5*x)*cos(5*y)+sin(5*y)*cos(5*z)+sin(5*z)*cos(5*x)"};
+    const double points[][3] = {{0.1, 0.2, -0.5}, {-0.7, 0.05, 0.3}, {0.9, -0.9, 0.9}};
+    for (const char* text : formulas) {
+        Formula plain;
+        FormulaError error;
+        ASSERT_TRUE(compile_formula(text, strlen(text), xyz, 3, plain, error)) << error.message;
+        for (int e = -300; e <= 300; e += 5) {
+            char factor[16];
+            snprintf(factor, sizeof factor, "1e%d", e);
+            const std::string scaled = std::string(factor) + "*(" + text + ")";
+            Formula k;
+            ASSERT_TRUE(compile_formula(scaled.c_str(), scaled.size(), xyz, 3, k, error));
+            for (const double* at : points) {
+                double value = 0.0;
+                double direction[3];
+                double scaledValue = 0.0;
+                double scaledDirection[3];
+                ASSERT_TRUE(formula_unit_sample(plain, 0, at, value, direction));
+                ASSERT_TRUE(formula_unit_sample(k, 0, at, scaledValue, scaledDirection))
+                    << scaled;
+                EXPECT_NEAR(scaledValue, value, close * std::fabs(value)) << scaled;
+                for (int v = 0; v < 3; v++) {
+                    EXPECT_NEAR(scaledDirection[v], direction[v], close) << scaled << " " << v;
+                }
+            }
+        }
+    }
+}
 
 TEST(FormulaUnitSample, ANotCompiledFormulaGivesNoSample)
 {

@@ -273,6 +273,11 @@ TEST_F(ImageFileTest, BadPngFilesGiveTheirReasons)
     badIhdrCrc[ihdrEnd - 1] ^= 1;
     std::string badTextCrc = head + textChunk + tail;
     badTextCrc[ihdrEnd + textChunk.size() - 1] ^= 1;
+    const std::string otherChunk = png_chunk("tEXt", std::string("Comment") + '\0' + "x");
+    std::string badOtherCrc = head + otherChunk + tail;
+    badOtherCrc[ihdrEnd + otherChunk.size() - 1] ^= 1;
+    std::string badTextCrcThenGood = head + textChunk + textChunk + tail;
+    badTextCrcThenGood[ihdrEnd + textChunk.size() - 1] ^= 1;
     std::string hugeLength = head + textChunk + tail;
     hugeLength.replace(ihdrEnd, 4, big_endian(0x7ffffff0u));
     std::string illegalLength = head + textChunk + tail;
@@ -302,7 +307,10 @@ TEST_F(ImageFileTest, BadPngFilesGiveTheirReasons)
         {"cut inside the pixels", withText.substr(0, withText.size() - 20), "", damaged},
         {"IHDR checksum wrong", badIhdrCrc, "damaged PNG: invalid chunk checksum",
          "damaged PNG: invalid chunk checksum"},
-        {"text checksum wrong", badTextCrc, noChunk, ""},
+        {"text checksum wrong", badTextCrc,
+         "damaged PNG: painter-recipe text chunk with an invalid checksum", ""},
+        {"another text chunk's checksum wrong", badOtherCrc, noChunk, ""},
+        {"text checksum wrong, a good one after", badTextCrcThenGood, "", ""},
         {"text chunk claims 2 GiB", hugeLength, damaged, damaged},
         {"chunk length over 2^31", illegalLength,
          "damaged PNG: chunk exceeds maximum standard length",

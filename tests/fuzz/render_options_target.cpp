@@ -6,6 +6,7 @@
 #include "common/video_file.h"
 #include "painter/brush/brush.h"
 #include "painter/renderer/render_options.h"
+#include "painter/scenes/scenes.h"  // sceneFileSceneId
 #include "painter/session/commands.h"
 #include "painter/session/settings.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -27,8 +28,15 @@ static bool terminated(const char* text, size_t capacity)
 
 static bool check_run(const RenderOptions& o, char* why, size_t whySize)
 {
-    const char* label = command_label(o.sceneId);
-    if (!in_range(o.sceneId, 1, firstNonSceneValue - 1) || label == nullptr) {
+    if (!terminated(o.sceneFile, sizeof o.sceneFile)) {
+        return broken(why, whySize, "scene file path not a string");
+    }
+    if (o.sceneFile[0] != '\0') {
+        if (o.sceneId != sceneFileSceneId) {
+            return broken(why, whySize, "scene %d with a scene file", o.sceneId);
+        }
+    } else if (!in_range(o.sceneId, 1, firstNonSceneValue - 1) ||
+               command_label(o.sceneId) == nullptr) {
         return broken(why, whySize, "scene %d", o.sceneId);
     }
     if (o.style != paint && o.style != ribbon) {
@@ -85,7 +93,7 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
 
 static bool same_run(const RenderOptions& a, const RenderOptions& b)
 {
-    return a.sceneId == b.sceneId && a.style == b.style && a.brushes == b.brushes &&
+    return a.sceneId == b.sceneId && strcmp(a.sceneFile, b.sceneFile) == 0 && a.style == b.style && a.brushes == b.brushes &&
            a.frames == b.frames && a.settle == b.settle && a.width == b.width &&
            a.height == b.height && a.seed == b.seed && a.menuCount == b.menuCount &&
            memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&

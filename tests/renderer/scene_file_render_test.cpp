@@ -69,6 +69,53 @@ TEST_F(SceneFileRenderTest, PrintedScenesPaintTheBuiltInPicturesBitForBit)
     }
 }
 
+// An expression row is scale-free at every finite scale: k F paints the
+// plain F's bytes for k from 1e-300 to 1e300, the sphere in ribbons and
+// the gyroid in paint, though the squares of k F's gradient overflow
+// (1e155 and up) or leave the normal doubles (1e-160 and down).
+TEST_F(SceneFileRenderTest, ScaledExpressionsPaintThePlainFormulasBytes)
+{
+    struct Formula {
+        const char* name;
+        const char* text;
+        const char* style;
+    };
+    const Formula formulas[] = {
+        {"sphere", "x^2+y^2+z^2-0.36", "ribbon"},
+        {"gyroid", "sin(5*x)*cos(5*y)+sin(5*y)*cos(5*z)+sin(5*z)*cos(5*x)", "paint"},
+    };
+    const char* const factors[] = {"1e-300", "1e-160", "1e-100", "1e155", "1e300"};
+    for (const Formula& f : formulas) {
+        std::vector<std::string> names = {std::string(f.name) + "-plain"};
+        for (const char* k : factors) {
+            names.push_back(std::string(f.name) + "-" + k);
+        }
+        std::vector<std::thread> threads;
+        std::vector<int> statuses(names.size(), -1);
+        for (size_t i = 0; i < names.size(); i++) {
+            const std::string formula = i == 0 ? std::string(f.text)
+                                               : std::string(factors[i - 1]) + "*(" + f.text + ")";
+            ASSERT_TRUE(write_bytes(path(names[i] + ".scene"),
+                                    "painter-scene 1\nexpression \"" + formula + "\"\n"));
+            const std::vector<std::string> args = {"--scene-file", names[i] + ".scene", "--style",
+                                                   f.style, "--size", "200", "--frames", "400",
+                                                   "-q", "-o", names[i] + ".ppm"};
+            threads.emplace_back([&, i, args] { statuses[i] = run_painter_render(args, inDir).status; });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        const std::string plain = read_file(path(names[0] + ".ppm"));
+        ASSERT_EQ(statuses[0], 0);
+        ASSERT_FALSE(plain.empty());
+        for (size_t i = 1; i < names.size(); i++) {
+            SCOPED_TRACE(names[i]);
+            ASSERT_EQ(statuses[i], 0);
+            EXPECT_TRUE(read_file(path(names[i] + ".ppm")) == plain);
+        }
+    }
+}
+
 const char ballWithAHole[] =
     "painter-scene 1\n"
     "# a ball with a hole\n"

@@ -1,6 +1,6 @@
 // Expression rows through the real update stage (painter/brush/advance.h):
 // brushes seeded anywhere in the cage settle on the zero surface of F and of
-// k F alike, for k from 0.01 to 100, because the row's sample is scale-free;
+// k F alike, for k from 1e-300 to 1e300, because the row's sample is scale-free;
 // where a formula is NaN or infinite the brushes stay put and the rest paint
 // on, with every position finite.
 #include <gtest/gtest.h>
@@ -71,9 +71,11 @@ struct ScaleCase {
 };
 
 const ScaleCase scaleCases[] = {
+    {"Tiny", "1e-300"},
     {"Hundredth", "0.01"},
     {"One", "1"},
     {"Hundred", "100"},
+    {"Huge", "1e300"},
 };
 
 class ExpressionScale : public ::testing::TestWithParam<ScaleCase> {};

@@ -126,6 +126,12 @@ const BadCase badCases[] = {
                                "inner-centre 0 0 0 inner-axes 1 0 0 0 0 -1e-25 "
                                "inner-radii 0.5 0.5 0.5\n",
      "bad.scene:2: inner-axes: the second axis is too short to give a direction"},
+    {"ParallelAxes", header + "ellipsoid centre 0 0 0 axes 1 0 0 -2 0 0 radii 1 1 1\n",
+     "bad.scene:2: axes: the two axes are parallel, so they span no plane"},
+    {"NearlyParallelInnerAxes",
+     header + "ellipsoid-shell centre 0 0 0 axes 1 0 0 0 1 0 radii 1 1 1 "
+              "inner-centre 0 0 0 inner-axes 0 0 3 0 1e-7 1 inner-radii 0.5 0.5 0.5\n",
+     "bad.scene:2: inner-axes: the two axes are parallel, so they span no plane"},
     {"CloseCylinderEnds", header + "cylinder from 0 0 0 to 1e-30 0 0 radius 1\n",
      "bad.scene:2: cylinder: from and to are too close together to give a direction"},
     {"CloseTubeEnds", header + "tube from 0 0 0 to 0 0 -1e-25 radius 1 inner-radius 0.5\n",

@@ -256,6 +256,8 @@ test('?background= starts on a colour as --background takes it; anything else is
     ['?background=0,0,0', '#000000', ''],
     ['?background=0,-1,0', null, refused('0,-1,0')],
     ['?background=', null, refused('')],
+    ['?background=%0a%0d', null, refused('\\n\\r')],
+    ['?background=%00%23203040%1b', null, refused('\\x00#203040\\x1b')],
     ['?brushes=0&background=red', null, '?brushes: "0" is not a whole number from 1 to 65536; painting with 100 brushes\n' +
                                         refused('red')],
   ];

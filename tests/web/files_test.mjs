@@ -147,6 +147,9 @@ test('?brushes= takes a whole number from 1 to 65536 in digits; anything else is
     ['0x10', 100, refused('0x10')],
     ['5.0', 100, refused('5.0')],
     ['', 100, refused('')],
+    // control characters shown as the programs' messages show them
+    ['\x00', 100, refused('\\x00')],
+    ['1\n\r\t\x1b[2J\x7f', 100, refused('1\\n\\r\\t\\x1b[2J\\x7f')],
   ];
   for (const [value, brushes, message] of cases) {
     await open_page(page, `${site.url}?brushes=${encodeURIComponent(value)}`);
@@ -176,7 +179,8 @@ test('bad files get painter-render\'s message for the same file', async () => {
     ['cut.png', good.subarray(0, 40), 'cut.png: damaged PNG: file ends early'],
     ['no-chunk.png', png_with(), 'no-chunk.png: no painter-recipe text chunk'],
     ['other-chunk.png', png_with(text_chunk('Comment', torus)), 'other-chunk.png: no painter-recipe text chunk'],
-    ['bad-text-crc.png', badTextCrc, 'bad-text-crc.png: no painter-recipe text chunk'],
+    ['bad-text-crc.png', badTextCrc,
+     'bad-text-crc.png: damaged PNG: painter-recipe text chunk with an invalid checksum'],
     ['big-chunk.png', png_with(text_chunk('painter-recipe', header + '#'.repeat(2 * mebibyte))),
      'big-chunk.png: PNG chunks over the limit of 1048576 bytes'],
     ['bad-recipe.png', png_with(text_chunk('painter-recipe', header + 'menu Wider!\n')),

@@ -26,6 +26,7 @@ const side = 800;
 const fieldLabels = ['Circle', 'noname1', 'Parabola', 'noname2', 'noname3', 'noname4', 'Square',
                      'Triangle', 'Four Circles'];
 const circleCurve = 'x^2+y^2-0.09';
+const maxTrajectories = 500;  // the store's size: tracing stops there
 // The clear colour (0.7, 0.8, 0.8) in bytes, as the browser's GL rounds it
 // (Mesa's red is 178).
 const background = [179, 204, 204];
@@ -209,8 +210,11 @@ test('a bad curve gets flowsketch\'s own --curve message and changes nothing', a
     assert.equal(await page.evaluate(() => window.flow.field()), 'Square', text);
     assert.deepEqual(await function_labels(), fieldLabels, text);
   }
+  // Still tracing Square, unless the store filled up meanwhile (the checks
+  // above run 14 programs, which on a loaded machine take over the 10 s
+  // that 500 trajectories take).
   const before = await page.evaluate(() => window.flow.count());
-  await wait_for_count(before + 2);  // still tracing Square
+  await wait_for_count(Math.min(before + 2, maxTrajectories));
   assert.deepEqual(problems, []);
 });
 
@@ -285,6 +289,39 @@ test('a curve: traced as --curve traces it, "Curve" joins the entries, and both 
                                                                 triangle.count, 'triangle.png')));
   assert.ok(toTriangle.drawn > 1000 && toTriangle.moved < movedShare * toTriangle.drawn,
             `Triangle: ${JSON.stringify(toTriangle)}`);
+  assert.deepEqual(problems, []);
+});
+
+// The numbers of an SVG and the text between them.
+function svg_parts(bytes) {
+  const text = bytes.toString('utf8');
+  const numbers = (text.match(/-?[0-9][0-9.e+-]*/g) || []).map(Number);
+  return { numbers, frame: text.replace(/-?[0-9][0-9.e+-]*/g, '#') };
+}
+
+// sin and atan2 are each platform's C library's: the page's SVG of a curve
+// that uses them has flowsketch-render's polylines, points and text, but a
+// coordinate may differ from the renderer's in its last digits (a float's
+// last bits), as the README says.
+test('a curve with sin and atan2: the SVG is flowsketch-render\'s but for the last digits of a few numbers',
+     async t => {
+  const lastDigits = 1e-6;  // a few of a float's last bits, on coordinates of at most 0.5
+  for (const curve of ['0.05*sin(20*x)+0.02*atan2(y,x)-y', 'sin(40*x*y)-cos(30*(x-y))']) {
+    assert.equal(await give_curve(curve), '', curve);
+    await wait_for_count(300);
+    const svg = await download('#svg-button');
+    const shown = svg_parts(svg.bytes);
+    const rendered = svg_parts(render({ curve }, svg.seed, svg.count, 'render.svg'));
+    assert.equal(shown.frame, rendered.frame, `${curve}: polylines, points or text differ`);
+    let differing = 0;
+    for (const [i, value] of shown.numbers.entries()) {
+      assert.ok(Math.abs(value - rendered.numbers[i]) <= lastDigits,
+                `${curve}: ${value} against ${rendered.numbers[i]}`);
+      differing += value === rendered.numbers[i] ? 0 : 1;
+    }
+    t.diagnostic(`${curve}, ${svg.count} trajectories: ${differing} of ${shown.numbers.length} numbers ` +
+                 'differ from flowsketch-render\'s in their last digits');
+  }
   assert.deepEqual(problems, []);
 });
 

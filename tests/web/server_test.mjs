@@ -154,3 +154,47 @@ test('bad paths get 400 or 404 and one log line each; the Server header names no
     assert.match(line, /^127\.0\.0\.1 - - \[[^\]]+\] "GET .*" \d{3} -$/);
   }
 });
+
+// Opens a connection, sends bytes and waits for the server to close it;
+// resolves to the seconds that took and what came back.
+function stalled(port, bytes) {
+  return new Promise((resolve, reject) => {
+    const started = Date.now();
+    let response = '';
+    const socket = connect(port, '127.0.0.1', () => socket.write(bytes, 'latin1'));
+    socket.setEncoding('latin1');
+    socket.on('data', chunk => { response += chunk; });
+    socket.on('error', reject);
+    socket.on('close', () => resolve({ seconds: (Date.now() - started) / 1000, response }));
+  });
+}
+
+test('a request that stops short holds its thread 10 s at most, one log line each', async () => {
+  const headLimitS = 10;
+  const closeLimitMs = 120000;  // the server's 10 s, on a loaded machine
+  const server = await start_server();
+  const cases = ['GET /\r\n', '', 'GET /index.html HTTP/1.0\r\n', 'GET / HTTP/1.0\r\nHost: 127'];
+  try {
+    const closings = cases.map(bytes => stalled(server.port, bytes));
+    // Meanwhile a whole request is answered at once.
+    assert.equal((await request(server.port, '/')).status, 200);
+    let timer;
+    const limit = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error('a stalled connection stays open')), closeLimitMs);
+    });
+    const closed = await Promise.race([Promise.all(closings), limit]).finally(() => clearTimeout(timer));
+    for (const [i, c] of closed.entries()) {
+      assert.equal(c.response, '', JSON.stringify(cases[i]));
+      assert.ok(c.seconds >= headLimitS - 1, `${JSON.stringify(cases[i])} closed after ${c.seconds} s`);
+    }
+  } finally {
+    await server.stop();
+  }
+  const lines = server.stderr().trimEnd().split('\n');
+  assert.doesNotMatch(server.stderr(), /Traceback|Error/);
+  assert.equal(lines.length, cases.length + 1, server.stderr());
+  assert.match(lines[0], /^127\.0\.0\.1 - - \[[^\]]+\] "GET \/ HTTP\/1\.0" 200 -$/);
+  for (const line of lines.slice(1)) {
+    assert.match(line, /^127\.0\.0\.1 - - \[[^\]]+\] closed: no whole request within 10 s$/);
+  }
+});

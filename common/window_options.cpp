@@ -52,6 +52,9 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
     std::string sceneFile;
     std::string background;
     bool surfaceOnly = false;
+    bool fit = false;
+    std::string zoom;
+    std::vector<std::string> turn;
     std::string curve;
     bool version = false;
     CLI::App app{options.description, options.program};
@@ -68,6 +71,16 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
         app.add_option("--background", background,
                        "The background colour, #rrggbb or R,G,B from 0 to 255")
             ->type_name("COLOUR");
+        app.add_flag("--fit", fit,
+                     "Zoom and shift the view so that the scene's surface fills the picture "
+                     "with a margin, as painter-render --fit does");
+        app.add_option("--zoom", zoom, "Zoom the view, above 1 closer (after --fit)")
+            ->type_name("F");
+        app.add_option("--turn", turn,
+                       "Turn the view as a drag in the rotate view does, DX DY pixels (a tenth "
+                       "of a degree each)")
+            ->type_name("DX DY")
+            ->expected(2);
     }
     if (options.takesCurve) {
         app.add_option("--curve", curve,
@@ -116,8 +129,16 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
                 colour_refusal("--background:", background.substr(0, 40) + "...").c_str());
         return 2;
     }
+    if (zoom.size() >= sizeof options.zoom ||
+        (!turn.empty() && (turn[0].size() >= sizeof options.turnX ||
+                           turn[1].size() >= sizeof options.turnY))) {
+        fprintf(stderr, "%s: %s: too long a value\n", options.program,
+                zoom.size() >= sizeof options.zoom ? "--zoom" : "--turn");
+        return 2;
+    }
     if (!recipe.empty()) {
-        static const char* const painting[] = {"--scene-file", "--surface-only", "--background"};
+        static const char* const painting[] = {"--scene-file", "--surface-only", "--background",
+                                               "--fit", "--zoom", "--turn"};
         for (const char* name : painting) {
             if (app.count(name) > 0) {
                 fprintf(stderr, "%s: %s: cannot be combined with --recipe\n", options.program,
@@ -130,6 +151,11 @@ int parse_window_options(int argc, char** argv, WindowOptions& options)
     snprintf(options.sceneFile, sizeof options.sceneFile, "%s", sceneFile.c_str());
     snprintf(options.background, sizeof options.background, "%s", background.c_str());
     options.surfaceOnly = surfaceOnly;
+    options.fit = fit;
+    snprintf(options.zoom, sizeof options.zoom, "%s", zoom.c_str());
+    options.turnGiven = !turn.empty();
+    snprintf(options.turnX, sizeof options.turnX, "%s", options.turnGiven ? turn[0].c_str() : "");
+    snprintf(options.turnY, sizeof options.turnY, "%s", options.turnGiven ? turn[1].c_str() : "");
     options.curveGiven = options.takesCurve && app.count("--curve") > 0;
     snprintf(options.curve, sizeof options.curve, "%s", curve.c_str());
     return -1;

@@ -3,9 +3,10 @@
 // for glutInit; the rest are the program's: --help and --version print and
 // exit 0, an unknown option is refused with one line on standard error and
 // exit status 2, the option as typed with its control characters escaped.
-// painter also takes --recipe FILE, --scene-file FILE, --surface-only and
-// --background COLOUR (its text, which painter reads); --recipe goes with
-// none of the other three, the recipe saying all they would. flowsketch
+// painter also takes --recipe FILE, --scene-file FILE, --surface-only,
+// --background COLOUR and the framing of painter-render: --fit, --zoom F
+// and --turn DX DY (their texts, which painter reads); --recipe goes with
+// none of the others, the recipe saying all they would. flowsketch
 // takes --curve F (the formula is only read here; the program compiles it).
 #ifndef COMMON_WINDOW_OPTIONS_H
 #define COMMON_WINDOW_OPTIONS_H
@@ -22,6 +23,11 @@ struct WindowOptions {
     char sceneFile[4096] = "";  // the --scene-file file, "" when none
     bool surfaceOnly = false;   // --surface-only
     char background[64] = "";   // --background as typed, "" when none
+    bool fit = false;           // --fit
+    char zoom[64] = "";         // --zoom as typed, "" when none
+    bool turnGiven = false;     // --turn DX DY, as typed
+    char turnX[64] = "";
+    char turnY[64] = "";
     bool takesCurve = false;    // offer --curve
     bool curveGiven = false;    // --curve was given
     // The --curve text; cut to one byte more than a formula may hold, so

@@ -2,7 +2,8 @@
 # Builds the web front ends with Emscripten (Debian's) into build-web/, or
 # the folder given: the whole CMake tree under emcmake, which makes the two
 # pages' static files in site/ (painter's index.html, painter.js and the
-# scripts of its panels, painter.css, painter_web.js, painter_web.wasm;
+# scripts of its panels, painter.css, painter_web.js, painter_web.wasm, the
+# Record button's worker webm_worker.js with webm_finish.js and .wasm;
 # flowsketch's flow.html,
 # flow.js, flow.css, flow_web.js, flow_web.wasm; page.css and page.js, which
 # both pages load) and the hash and known-answer programs for
@@ -10,9 +11,10 @@
 # missing first.
 #
 # The pages read and write PNG files through the same libspng code as the
-# native programs, built for WebAssembly with the zlib under it, and read
-# the formulas of scene files and curves with muParser: their Debian source packages,
-# the versions of the installed libspng0, zlib1g and libmuparser-dev, are
+# native programs, built for WebAssembly with the zlib under it, read
+# the formulas of scene files and curves with muParser, and remux the Record
+# button's videos with libwebm: their Debian source packages, the versions
+# of the installed libspng0, zlib1g, libmuparser-dev and libwebm-dev, are
 # fetched with apt-get source into the build folder's sources/ (never into
 # the repository), once; muParser is built from its source into deps/. With no deb-src entry for the system's suite,
 # root adds one (/etc/apt/sources.list.d/painter-deb-src.sources); anyone
@@ -106,6 +108,7 @@ mkdir -p "$sources"
 fetch_source libspng0 libspng
 fetch_source zlib1g zlib
 fetch_source libmuparser-dev muparser
+fetch_source libwebm-dev libwebm
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a
 # node from outside Debian does not look for.

@@ -7,7 +7,7 @@ set -eu
 packages=(
     cmake g++ make
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
-    libspng-dev pkg-config libmuparser-dev pngcheck
+    libspng-dev pkg-config libmuparser-dev libwebm-dev pngcheck
     libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libavutil-dev
     libegl-dev libegl-mesa0 libopengl-dev libcli11-dev libxml2-dev
     googletest libgtest-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 // OpenGL entry points the emulation lacks; see gl_gaps.h.
 #include "common/web/gl_gaps.h"
 
+#include <cmath>
 #include <cstdio>
 
 static const GLenum clientArrays[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY,
@@ -47,6 +48,27 @@ void glRasterPos2f(GLfloat, GLfloat)
 void glDrawPixels(GLsizei, GLsizei, GLenum, GLenum, const GLvoid*)
 {
     fprintf(stderr, "painter: glDrawPixels is not available in WebGL\n");
+}
+
+// The matrix of GLU's definition, f the cotangent of half the field of
+// view: columns (f / aspect, 0, 0, 0), (0, f, 0, 0), (0, 0, (far + near) /
+// (near - far), -1), (0, 0, 2 far near / (near - far), 0).
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+{
+    const double radians = fovy / 2.0 * M_PI / 180.0;
+    const double depth = zNear - zFar;
+    const double sine = sin(radians);
+    if (depth == 0.0 || sine == 0.0 || aspect == 0.0) {
+        return;
+    }
+    const double f = cos(radians) / sine;
+    const GLdouble m[16] = {
+        f / aspect, 0.0, 0.0, 0.0,
+        0.0, f, 0.0, 0.0,
+        0.0, 0.0, (zFar + zNear) / depth, -1.0,
+        0.0, 0.0, 2.0 * zFar * zNear / depth, 0.0,
+    };
+    glMultMatrixd(m);
 }
 
 void read_pixels_rgb(int width, int height, unsigned char* rgba, unsigned char* rgb)

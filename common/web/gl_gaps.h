@@ -1,5 +1,6 @@
-// OpenGL 1.x entry points that Emscripten's emulation lacks and that the
-// libraries under the two web front ends call or link, and the RGB
+// OpenGL 1.x and GLU entry points that Emscripten's emulation lacks or gets
+// wrong and that the libraries under the two web front ends call or link,
+// and the RGB
 // read-back that WebGL lacks, for both pages.
 //
 // glPushClientAttrib and glPopClientAttrib work: their stack keeps only the
@@ -11,6 +12,11 @@
 // pointers. One stack for the process, as a page has one GL context; at most
 // maxClientAttribDepth pushes deep, OpenGL's own minimum; a push beyond it,
 // or a pop of an empty stack, changes nothing.
+//
+// gluPerspective multiplies the current matrix by the perspective matrix,
+// as GLU defines it: the emulation's own loads the matrix instead, which
+// drops what the matrix held before (the view's shift in the frame, put
+// on the projection first).
 //
 // glRasterPos2f and glDrawPixels are linked from painter's canvas drawing
 // (painter/session/canvas.h), which painter's web front end replaces
@@ -35,6 +41,7 @@ void glPushClientAttrib(GLbitfield mask);
 void glPopClientAttrib();
 void glRasterPos2f(GLfloat x, GLfloat y);
 void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid* pixels);
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
 }
 
 #endif

@@ -19,14 +19,20 @@ static Recipe startRecipe;
 
 // The window's start: its size, brushes and seed, with the options'
 // background and scene file, and their events (the scene file's scene
-// chosen, surface-only set). False after the one line on standard error.
+// chosen, surface-only set, the framing's turn, zoom and shift, as
+// painter-render makes them). False after the one line on standard error.
 static bool recipe_from_options(const WindowOptions& options, Recipe& recipe)
 {
     recipe.header = RecipeHeader{defaultViewParams.canvasWidth, defaultViewParams.canvasHeight,
                                  defaultPaintParams.brushCount, startRandom.state};
     recipe.eventCount = 0;
     char message[maxSceneMessage];
-    if ((options.background[0] != '\0' &&
+    Framing framing = noFraming;
+    framing.fit = options.fit;
+    if (!read_framing_text(framing, options.zoom[0] != '\0' ? options.zoom : nullptr,
+                           options.turnGiven ? options.turnX : nullptr,
+                           options.turnGiven ? options.turnY : nullptr, message, sizeof message) ||
+        (options.background[0] != '\0' &&
          !read_background_text(recipe.header, "--background:", options.background, message,
                                sizeof message)) ||
         (options.sceneFile[0] != '\0' &&
@@ -40,6 +46,8 @@ static bool recipe_from_options(const WindowOptions& options, Recipe& recipe)
     if (options.surfaceOnly) {
         recipe.events[recipe.eventCount++] = set_event(find_setting("surface-only"), 1.0f);
     }
+    const int sceneId = options.sceneFile[0] != '\0' ? sceneFileSceneId : defaultPaintParams.sceneId;
+    add_framing_events(recipe, framing, sceneId);
     return true;
 }
 

@@ -18,6 +18,11 @@ static double elapsed_seconds(const Progress& progress)
 static void draw(const Progress& progress, long done, double seconds)
 {
     const long totalFrames = progress.total;
+    if (totalFrames == unknownTotal) {
+        fprintf(stderr, "\r%ld frames  %.1f fps ", done, seconds > 0.0 ? done / seconds : 0.0);
+        fflush(stderr);
+        return;
+    }
     const int filled = totalFrames > 0 ? static_cast<int>(barWidth * done / totalFrames) : barWidth;
     char bar[barWidth + 1];
     for (int i = 0; i < barWidth; i++) {

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+const long unknownTotal = -1;  // a run whose end is found as it goes: no bar, no time left
+
 struct Progress {
     bool shown;  // drawing at all
     long total;  // frames the bar runs to
@@ -12,7 +14,7 @@ struct Progress {
     double lastDraw;  // seconds after start of the latest redraw, or -1
 };
 
-// Starts a bar for total frames; shown is false when quiet or when standard
+// Starts a bar for total frames (or unknownTotal); shown is false when quiet or when standard
 // error is not a terminal, and then the other calls print nothing.
 void begin_progress(Progress& progress, long total, bool quiet);
 // Frames done so far; redraws at most a few times a second.

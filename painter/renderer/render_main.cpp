@@ -16,13 +16,12 @@
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
-#include "painter/scenes/scene_field.h"
-#include "painter/shading/framing.h"
 #include "painter/shading/view.h"
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/coverage_watch.h"
 #include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
@@ -37,6 +36,8 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
+static int autoPaintEvent = -1;             // with --frames auto, the recipe's paint line it ends
+static CoverageWatch coverage = {nullptr, 0, {0, 0, 0}, false, 0, -1.0};  // --frames auto's checks
 
 static void add_event(const RecipeEvent& event)
 {
@@ -45,41 +46,12 @@ static void add_event(const RecipeEvent& event)
     }
 }
 
-// House is a landscape: its ground and sky close around the view, and --fit
-// frames what the cage holds edge to edge rather than with a margin.
-static const float fitFill = 0.88f;      // of the frame, the scene's larger side
-static const float landscapeFill = 1.0f;
-
-// The view's zoom and shift as --fit and --zoom make them, after --turn,
-// for a catalogue scene or the scene file's definition.
-static void add_framing(int sceneId, const SceneDefinition* definition)
-{
-    ViewParams view = defaultViewParams;
-    turn_view_by_drag(view, options.turnX, options.turnY);
-    if (options.fit) {
-        const bool landscape = definition == nullptr && sceneId == houseSceneId;
-        const SceneSampler scene = {scene_function(sceneId), definition, 0};
-        const PictureExtent extent =
-            surface_extent(scene, landscape ? cageReach : paintedReach, view);
-        frame_extent(extent, landscape ? landscapeFill : fitFill, view);
-    }
-    view.zoom *= options.zoom;
-    view.shiftX *= options.zoom;
-    view.shiftY *= options.zoom;
-    limit_framing(view);
-    if (view.zoom != 1.0f) {
-        add_event(zoom_event(view.zoom));
-    }
-    if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
-        add_event(shift_event(view.shiftX, view.shiftY));
-    }
-}
-
 // The options as the recipe they stand for: the scene file's text, if
 // any; while paused the style, the scene, the menu commands, the settings,
-// the turn (the rotate view's drag), the framing; then the settling frames
-// cleaned away, the frames. definition is the scene file's, or null.
-static void recipe_from_options(const SceneDefinition* definition)
+// the turn (the rotate view's drag) and the framing (painting_start.h);
+// then the settling frames cleaned away, the frames. A scene file's
+// definition is the recipe's, read with it.
+static void recipe_from_options()
 {
     recipe.header = RecipeHeader{options.width, options.height, options.brushes, options.seed};
     recipe.header.backgroundGiven = options.backgroundGiven;
@@ -100,19 +72,19 @@ static void recipe_from_options(const SceneDefinition* definition)
     if (options.surfaceOnly) {
         add_event(set_event(find_setting("surface-only"), 1.0f));
     }
-    if (options.turnX != 0 || options.turnY != 0) {
-        add_event(menu_event(rotateCommand));
-        add_event(turn_event(options.turnX, options.turnY));
-        add_event(plain_event(leaveRotateEvent));
-    }
-    add_framing(options.sceneId, definition);
+    const Framing framing = {options.turnX, options.turnY, options.fit, options.zoom};
+    add_framing_events(recipe, framing, options.sceneId);
     if (options.settle > 0) {
         add_event(plain_event(resumeEvent));
         add_event(paint_event(options.settle));
         add_event(menu_event(cleanCommand));
     }
     add_event(plain_event(resumeEvent));
-    if (options.frames > 0) {
+    if (options.autoFrames) {
+        // Painted until the surface is covered: the count is set once known.
+        autoPaintEvent = recipe.eventCount;
+        add_event(paint_event(maxAutoFrames));
+    } else if (options.frames > 0) {
         add_event(paint_event(options.frames));
     }
     add_event(plain_event(pauseEvent));
@@ -180,19 +152,39 @@ struct FrameObserver {
     long framesBefore;  // of the runs painted before this one (--transparent paints two)
     long framesDone;    // of every run so far, as the bar shows them
     bool failed;
+    bool watching;      // --frames auto decides this run's end
+    bool settled;       // and it has: the run ended there
 };
 
-// After every painting frame: the progress bar, the time-lapse pictures and
-// the video's frames, from one read of the framebuffer.
-static void frame_done(long frames, void* context)
+// With --frames auto, whether the painting has settled after frame `frames`
+// of the run (the settling frames first, then the painting's own).
+static bool painting_settled(long frames)
+{
+    const long painted = frames - options.settle;
+    if (!coverage_check_due(painted)) {
+        return false;
+    }
+    read_framebuffer_rgb(timeLapse);
+    return coverage_settled(coverage, timeLapse);
+}
+
+// After every painting frame: the progress bar, the end of a --frames auto
+// painting, the time-lapse pictures and the video's frames, from one read of
+// the framebuffer. False when the run ends there.
+static bool frame_done(long frames, void* context)
 {
     FrameObserver* observer = static_cast<FrameObserver*>(context);
     observer->framesDone = observer->framesBefore + frames;
     update_progress(observer->progress, observer->framesDone);
+    if (observer->watching && painting_settled(frames)) {
+        // The picture now is the last: the video ends with it.
+        observer->settled = true;
+        video.lastStep = frames;
+    }
     const bool picture = options.every > 0 && frames % options.every == 0;
     const bool videoFrame = video_frame_due(video, frames);
     if (observer->failed || !(picture || videoFrame)) {
-        return;
+        return !observer->settled;
     }
     const RowOrder order = read_framebuffer_rgb(timeLapse);
     const RgbImage image = {timeLapse, session->view.canvasWidth, session->view.canvasHeight, order};
@@ -203,6 +195,30 @@ static void frame_done(long frames, void* context)
     }
     if (videoFrame && !observer->failed) {
         observer->failed = !add_video_output_frame(&video, image);
+    }
+    return !observer->settled;
+}
+
+// --frames auto, once the first run has found its count: the recipe paints
+// that many frames, and the line that says so.
+static void settle_frame_count(const FrameObserver& observer)
+{
+    const long frames = session->paintedFrames - options.settle;
+    recipe.events[autoPaintEvent].count = frames;
+    autoPaintEvent = -1;
+    if (options.quiet) {
+        return;
+    }
+    if (observer.settled) {
+        fprintf(stderr,
+                "%s: --frames auto: %ld frames (fewer than %.0f%% of the changed pixels newly "
+                "covered, %d checks running)\n",
+                program, frames, settledShare * 100.0, settledChecks);
+    } else {
+        fprintf(stderr,
+                "%s: --frames auto: %ld frames, the most it paints (%.1f%% of the changed "
+                "pixels still newly covered)\n",
+                program, frames, coverage.share * 100.0);
     }
 }
 
@@ -237,7 +253,22 @@ static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
     set_clip_origin(upperLeftOrigin);
     init_gl_state(session->view);
     set_canvas_viewport(session->view);
+    observer.watching = autoPaintEvent >= 0;
+    observer.settled = false;
+    unsigned char background[3];
+    for (int c = 0; c < 3; c++) {
+        background[c] = colour_to_byte(session->view.background[c]);
+    }
+    if (observer.watching &&
+        !begin_coverage_watch(coverage, options.width, options.height, background)) {
+        fprintf(stderr, "%s: not enough memory to watch the painting's coverage\n", program);
+        return false;
+    }
     replay_events(*session, recipe, frame_done, &observer);
+    if (observer.watching) {
+        end_coverage_watch(coverage);
+        settle_frame_count(observer);
+    }
     // A recipe may end while painting (a time-lapse picture's does): the
     // picture is then its last frame, as when the window replays it.
     session_pause(*session);
@@ -347,7 +378,7 @@ int main(int argc, char** argv)
             !read_recipe_scene(recipe, options.sceneFile, message, sizeof message)) {
             return usage_error(message);
         }
-        recipe_from_options(recipe.sceneDefinition.get());
+        recipe_from_options();
     }
 
     GlContextError contextError;
@@ -376,7 +407,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (options.every > 0 || options.video[0] != '\0') {
+    if (options.every > 0 || options.video[0] != '\0' || options.autoFrames) {
         timeLapse = static_cast<unsigned char*>(
             malloc(static_cast<size_t>(options.width) * options.height * 3));
         if (timeLapse == nullptr) {
@@ -390,7 +421,9 @@ int main(int argc, char** argv)
     }
     FrameObserver observer = {};
     const int runs = options.transparent ? 2 : 1;
-    begin_progress(observer.progress, runs * recipe_frames(recipe), options.quiet);
+    // With --frames auto the bar has no end until the count is found.
+    begin_progress(observer.progress, options.autoFrames ? unknownTotal : runs * recipe_frames(recipe),
+                   options.quiet);
     if (options.transparent) {
         return render_transparent(observer);
     }

@@ -11,6 +11,7 @@
 #include "painter/renderer/render_option_text.h"
 #include "painter/scenes/scenes.h"
 #include "painter/session/commands.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/recipe.h"
 #include "painter/session/settings.h"
 #include "painter/shading/view.h"
@@ -277,26 +278,15 @@ static bool check_view(const RenderOptionText& text, RenderOptions& options, cha
 {
     options.surfaceOnly = text.surfaceOnly;
     options.fit = text.fit;
-    char* end = nullptr;
-    options.zoom = strtof(text.zoom.c_str(), &end);
-    if (end == text.zoom.c_str() || *end != '\0' || !(options.zoom >= minZoom && options.zoom <= maxZoom)) {
-        put_message(message, messageSize, "--zoom: " + in_quotes(text.zoom) + " is not a number from 0.01 to 100");
+    Framing framing = noFraming;
+    const bool turned = !text.turn.empty();
+    if (!read_framing_text(framing, text.zoom.c_str(), turned ? text.turn[0].c_str() : nullptr,
+                           turned ? text.turn[1].c_str() : nullptr, message, messageSize)) {
         return false;
     }
-    options.turnX = 0;
-    options.turnY = 0;
-    if (!text.turn.empty()) {
-        long dx = 0;
-        long dy = 0;
-        if (!parse_whole(text.turn[0], -10000, 10000, dx) || !parse_whole(text.turn[1], -10000, 10000, dy)) {
-            put_message(message, messageSize,
-                "--turn: " + in_quotes(text.turn[0] + " " + text.turn[1]) +
-                    " is not two whole numbers from -10000 to 10000");
-            return false;
-        }
-        options.turnX = static_cast<int>(dx);
-        options.turnY = static_cast<int>(dy);
-    }
+    options.zoom = framing.zoom;
+    options.turnX = framing.turnX;
+    options.turnY = framing.turnY;
     options.backgroundGiven = !text.background.empty();
     memset(options.background, 0, sizeof options.background);
     if (options.backgroundGiven && !read_colour_bytes(text.background.c_str(), options.background)) {
@@ -321,7 +311,11 @@ bool check_render_options(const RenderOptionText& text, RenderOptions& options, 
     long number = 0;
     parse_whole(text.brushes, 1, maxBrushes, number);
     options.brushes = static_cast<int>(number);
-    parse_whole(text.frames, 0, maxFrames, options.frames);
+    options.autoFrames = text.frames == autoFramesText;
+    options.frames = 0;
+    if (!options.autoFrames) {
+        parse_whole(text.frames, 0, maxFrames, options.frames);
+    }
     parse_whole(text.settle, 0, maxFrames, options.settle);
     parse_whole(text.seed, 0, 4294967295L, number);
     options.seed = static_cast<unsigned int>(number);

@@ -14,6 +14,7 @@
 #include "common/text_escape.h"
 #include "painter/renderer/render_option_text.h"
 #include "painter/scenes/scenes.h"
+#include "painter/session/coverage_watch.h"
 #include "painter/session/settings.h"
 
 #ifndef VP_VERSION
@@ -50,6 +51,21 @@ static CLI::Validator whole_number(long min, long max)
         "", "");
 }
 
+// The --frames check: a whole number of frames, or auto.
+static CLI::Validator frame_count()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            long value = 0;
+            if (text != autoFramesText && !parse_whole(text, 0, maxFrames, value)) {
+                return in_quotes(text) + " is not " + range_text(0, maxFrames) + " or " +
+                       autoFramesText;
+            }
+            return std::string();
+        },
+        "", "");
+}
+
 // Declares every option on app, each read into its text.
 static void declare_options(CLI::App& app, RenderOptionText& text)
 {
@@ -72,9 +88,15 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->capture_default_str();
     app.add_option("--frames", text.frames,
                    "Painting frames; 1000 lets 100 brushes cover a scene with strokes, as a "
-                   "minute of painting in the window does")
-        ->type_name("N")
-        ->check(whole_number(0, maxFrames))
+                   "minute of painting in the window does. auto paints until the surface is "
+                   "covered: checked every " + std::to_string(coverageCheckFrames) +
+                       " frames, until fewer than " +
+                       std::to_string(static_cast<int>(settledShare * 100.0 + 0.5)) +
+                       "% of the pixels that changed were newly covered, twice running (at "
+                       "most " + std::to_string(maxAutoFrames) + "); the count is printed and "
+                       "kept in the recipe")
+        ->type_name("N|auto")
+        ->check(frame_count())
         ->capture_default_str();
     app.add_option("--settle", text.settle,
                    "Frames painted first and cleaned away (as Clean in the window), so the "

@@ -26,7 +26,8 @@ const int maxSettingOptions = 1000;  // --set values one run takes
 const long maxFrames = 100000000L;   // --frames and --every beyond this are refused
 const int maxPathLength = 4096;
 const long defaultFrames = 1000;
-const long defaultVideoEvery = 3;    // a 1000-frame painting in 334 video frames, 11 s at 30 fps
+const long defaultVideoEvery = 3;
+const char autoFramesText[] = "auto";  // --frames auto: until the surface is covered    // a 1000-frame painting in 334 video frames, 11 s at 30 fps
 
 struct RenderOptions {
     int sceneId;                      // a catalogue scene number, or sceneFileSceneId
@@ -34,6 +35,7 @@ struct RenderOptions {
     int style;                        // a StrokeStyle
     int brushes;                      // 1 .. maxBrushes
     long frames;                      // painting frames
+    bool autoFrames;                  // --frames auto: until covered (coverage_watch.h)
     long settle;                      // frames painted first and cleaned away
     int width;                        // picture size in pixels
     int height;

@@ -43,6 +43,38 @@ bool read_recipe_scene(Recipe& recipe, const char* path, char* message, size_t m
 bool set_recipe_scene(Recipe& recipe, const char* text, size_t length, const char* name,
                       char* message, size_t messageSize);
 
+// The view a front end was asked for (--turn, --fit, --zoom): the rotate
+// view's drag, then the zoom and shift that frame the scene's surface, then
+// a zoom on top. noFraming asks for nothing: the window's own view.
+struct Framing {
+    int turnX;   // the drag, pixels (a tenth of a degree each)
+    int turnY;
+    bool fit;    // --fit: the scene's surface fills the picture with a margin
+    float zoom;  // --zoom: times the zoom (and the shift), minZoom to maxZoom
+};
+
+const Framing noFraming = {0, 0, false, 1.0f};
+const int maxTurnText = 10000;  // pixels --turn drags at most, either way
+
+// Reads the texts of --zoom (null for none) and --turn (two, or null) into
+// framing; false with the refusal naming the option ("--zoom: "0" is not a
+// number from 0.01 to 100").
+bool read_framing_text(Framing& framing, const char* zoom, const char* turnX, const char* turnY,
+                       char* message, size_t messageSize);
+
+// Sets view's zoom and shift so that the surface of the scene sceneId (a
+// catalogue scene, or definition's for sceneFileSceneId) fills the picture
+// as --fit frames it under view's angles: its larger side 88 % of the
+// picture's, the House (a landscape) edge to edge by what the cage holds.
+void fit_view(ViewParams& view, int sceneId, const SceneDefinition* definition);
+
+// Adds the framing's events to the recipe as the window records them while
+// paused: the turn (menu Rotate, the drag, leave-rotate), then the zoom and
+// shift (fit_view under the turned view, times the zoom, within the view's
+// ranges) for the scene sceneId, a scene file's being the recipe's. Nothing
+// for noFraming. False when the events do not fit the recipe.
+bool add_framing_events(Recipe& recipe, const Framing& framing, int sceneId);
+
 // Starts the session's painting from the recipe: checks its header (sides
 // of 1 to maxRecipeSize, 1 to maxBrushes brushes), begins the session at
 // it (begin_session, at the view's canvas size) and gives it the recipe's

@@ -69,14 +69,14 @@ bool replay_next(Session& session, const Recipe& recipe, ReplayPosition& positio
 }
 
 void replay_events(Session& session, const Recipe& recipe,
-                   void (*frame_done)(long frames, void* context), void* context)
+                   bool (*frame_done)(long frames, void* context), void* context)
 {
     ReplayPosition position = replayStart;
     long frames = 0;
     while (replay_next(session, recipe, position)) {
         frames++;
-        if (frame_done != nullptr) {
-            frame_done(frames, context);
+        if (frame_done != nullptr && !frame_done(frames, context)) {
+            return;
         }
     }
 }

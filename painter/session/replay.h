@@ -9,9 +9,10 @@
 // Replays a recipe's events through the session, which begin_session has
 // put at the recipe's start. The rotate view is drawn after every event
 // that shows it, as a window redraws it; frame_done (may be null) is called
-// after every painting frame with the frames painted by the replay so far.
+// after every painting frame with the frames painted by the replay so far,
+// and ends the replay there when it returns false.
 void replay_events(Session& session, const Recipe& recipe,
-                   void (*frame_done)(long frames, void* context), void* context);
+                   bool (*frame_done)(long frames, void* context), void* context);
 
 // Where a replay stands: the next event, and the frames of it painted.
 struct ReplayPosition {

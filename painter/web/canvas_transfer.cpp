@@ -48,18 +48,24 @@ static void upload_canvas(const Canvas& canvas)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-// Texture row 0 (t = 0) is canvas row 0, the bottom row: at the overlay's
-// bottom edge, y = canvasHeight.
 void draw_canvas_texture(const Canvas& canvas)
 {
     upload_canvas(canvas);
-    const float w = static_cast<float>(canvas.width);
-    const float h = static_cast<float>(canvas.height);
+    draw_texture_over_overlay(canvasTexture, canvas.width, canvas.height);
+}
+
+// Texture row 0 (t = 0) is the bottom row: at the overlay's bottom edge, y =
+// height.
+void draw_texture_over_overlay(unsigned int texture, int width, int height)
+{
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
     // Corners of the two triangles: texture s, t, then overlay x, y.
     const float corners[6][4] = {
         {0.0f, 0.0f, 0.0f, h}, {1.0f, 0.0f, w, h}, {1.0f, 1.0f, w, 0.0f},
         {0.0f, 0.0f, 0.0f, h}, {1.0f, 1.0f, w, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f},
     };
+    glBindTexture(GL_TEXTURE_2D, texture);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_TRIANGLES);

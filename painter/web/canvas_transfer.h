@@ -22,4 +22,10 @@ bool init_canvas_transfer(int width, int height);
 void snapshot_canvas_rgba(Canvas& canvas);
 void draw_canvas_texture(const Canvas& canvas);
 
+// Draws texture, width x height texels, as two triangles over the whole
+// overlay of that size, one texel a pixel, its row 0 at the bottom (called
+// between begin_overlay and end_overlay; leaves the colour white and no
+// texture bound).
+void draw_texture_over_overlay(unsigned int texture, int width, int height);
+
 #endif

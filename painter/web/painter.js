@@ -36,7 +36,9 @@
   const surfaceOnlyBox = document.getElementById('surface-only');
   const recordButton = document.getElementById('record-button');
   const zoomOutput = document.getElementById('zoom');
+  const fitButton = document.getElementById('fit-button');
   const openInput = document.getElementById('open-recipe');
+  const cancelButton = document.getElementById('open-cancel');
   const statusLine = document.getElementById('status');
   const messageLine = document.getElementById('message');
   const menuPanel = painter_menu(menu, canvas, choose);
@@ -44,6 +46,9 @@
   let P = null;               // the module
   let ended = false;
   let diagnostics = 0;        // lines the painting printed on standard output
+  let openDiagnostics = 0;    // those of the painting Open recipe replays
+  let openedCount = 0;        // recipes opened to the end
+  let ticking = false;        // the frame loop runs
   let shownTexts = '';
   let settings = null;        // the Settings panel (painter_settings.js)
   let editor = null;          // the Scene panel (scene_editor.js)
@@ -98,7 +103,7 @@
 
   function choose(value) {
     menuPanel.close();
-    if (ended || !P._web_menu_attached()) {
+    if (ended || files.opening() || !P._web_menu_attached()) {
       return;
     }
     const outcome = P._web_menu(value);
@@ -143,7 +148,7 @@
   // it asks first.
   function on_background_chosen() {
     const colour = backgroundInput.value;
-    if (ended || colour === P.UTF8ToString(P._web_background())) {
+    if (ended || files.opening() || colour === P.UTF8ToString(P._web_background())) {
       return;
     }
     if (P._web_canvas_blank()) {
@@ -166,12 +171,21 @@
     update_controls();
   }
 
+  // Fit: the scene framed as painter-render --fit frames it, while paused
+  // or in the rotate view.
+  function on_fit() {
+    if (!ended && !files.opening()) {
+      P._web_fit();
+      update_controls();
+    }
+  }
+
   // ------------------------------------------------------------ the wheel
 
   // In the rotate view the wheel over the canvas zooms the view, a notch at
   // a time, and the page does not scroll; elsewhere it is the page's.
   function on_wheel(event) {
-    if (ended || P._web_view_mode() !== rotateView) {
+    if (ended || files.opening() || P._web_view_mode() !== rotateView) {
       wheelPixels = 0;
       return;
     }
@@ -218,8 +232,18 @@
 
   // Space starts and pauses; Esc only closes the menu. A dialog, while open,
   // has the keys to itself (its own Esc cancels it), and a settings field
-  // or the scene's text takes what is typed into it.
+  // or the scene's text takes what is typed into it. While a recipe opens,
+  // Esc cancels it and space does nothing.
   function on_key_down(event) {
+    if (files.opening()) {
+      if (event.key === 'Escape' || event.code === 'Space' || event.key === ' ') {
+        event.preventDefault();
+      }
+      if (event.key === 'Escape') {
+        files.cancel_open();
+      }
+      return;
+    }
     if (dialog_open() || typing_in(event.target)) {
       return;
     }
@@ -243,7 +267,7 @@
   }
 
   function on_canvas_press(event) {
-    if (ended) {
+    if (ended || files.opening()) {
       return;
     }
     attachedAtPress = P._web_menu_attached() === 1;
@@ -255,7 +279,7 @@
   }
 
   function on_mouse_move(event) {
-    if (ended || lastButton !== leftButton || (event.buttons & 1) === 0) {
+    if (ended || files.opening() || lastButton !== leftButton || (event.buttons & 1) === 0) {
       return;
     }
     const [x, y] = picture_position(event);
@@ -274,7 +298,7 @@
     event.preventDefault();
     const attached = attachedAtPress !== null ? attachedAtPress : P._web_menu_attached() === 1;
     attachedAtPress = null;
-    if (!ended && attached) {
+    if (!ended && !files.opening() && attached) {
       const [x, y] = picture_position(event);
       menuPanel.open(x, y);
     }
@@ -289,7 +313,7 @@
   function on_menu_button() {
     if (menuPanel.is_open()) {
       menuPanel.close();
-    } else if (!ended && P._web_menu_attached()) {
+    } else if (!ended && !files.opening() && P._web_menu_attached()) {
       menuPanel.open(0, 0);
     }
   }
@@ -300,6 +324,36 @@
     if (file) {  // after the end too: it starts a new session
       files.open_recipe(file);
     }
+  }
+
+  // ------------------------------------------------------------ Open recipe's replay
+
+  // The replay begins: the page's painting waits as it is, and so does a
+  // recording of it.
+  function open_began() {
+    menuPanel.close();
+    openDiagnostics = 0;
+    recorder.pause();
+    update_controls();
+    start_ticking();
+  }
+
+  // The opened painting is the page's: a new session, paused on its
+  // canvas, even after the end of the one before; the recording of that
+  // one downloads.
+  function open_ended() {
+    recorder.stop();
+    page.painting_replaced();
+    diagnostics = openDiagnostics;
+    ended = false;
+    saveButton.hidden = true;
+    openedCount++;
+    update_controls();
+  }
+
+  function open_cancelled() {
+    recorder.resume();
+    update_controls();
   }
 
   // ------------------------------------------------------------ the frame loop
@@ -329,24 +383,46 @@
   }
 
   function update_controls() {
+    const opening = files.opening();
     const view = ended ? 'ended' : viewNames[P._web_view_mode()];
-    const text = trimmed(P._web_scene_label()) + ' \u00b7 ' + trimmed(P._web_style_label()) +
-        ' \u00b7 ' + view + ' \u00b7 frame ' + P._web_frames() + ' \u00b7 diagnostics: ' + diagnostics;
+    const text = opening ? files.open_progress()
+        : trimmed(P._web_scene_label()) + ' \u00b7 ' + trimmed(P._web_style_label()) +
+          ' \u00b7 ' + view + ' \u00b7 frame ' + P._web_frames() + ' \u00b7 diagnostics: ' + diagnostics;
     if (statusLine.textContent !== text) {
       statusLine.textContent = text;
     }
-    menuButton.disabled = ended || !P._web_menu_attached();
-    // No setting, background or recording in the rotate view, as no menu.
-    const fixed = ended || P._web_view_mode() === rotateView;
+    cancelButton.hidden = !opening;
+    openInput.disabled = opening;
+    menuButton.disabled = ended || opening || !P._web_menu_attached();
+    // No setting, background or recording in the rotate view, as no menu;
+    // nothing while a recipe opens.
+    const fixed = ended || opening || P._web_view_mode() === rotateView;
     backgroundInput.disabled = fixed;
+    fitButton.disabled = ended || opening || P._web_view_mode() === paintingView;
     recorder.show(fixed);
     settings.show(fixed);
     show_view();
     editor.show(fixed);
   }
 
+  function start_ticking() {
+    if (!ticking) {
+      ticking = true;
+      requestAnimationFrame(tick);
+    }
+  }
+
+  // One animation frame: a slice of Open recipe's replay while it goes on,
+  // else the painting's frame.
   function tick() {
+    if (files.opening()) {
+      files.open_step();
+      update_controls();
+      requestAnimationFrame(tick);
+      return;
+    }
     if (ended) {
+      ticking = false;
       return;
     }
     const painting = P._web_view_mode() === paintingView;
@@ -370,14 +446,6 @@
   // ------------------------------------------------------------ start-up
 
   function start_session() {
-    const recipe = files.opened_recipe();
-    if (recipe !== null) {
-      const error = call_with_bytes(P._web_start_recipe, new TextEncoder().encode(recipe.text), recipe.name);
-      if (error === null) {
-        return true;
-      }
-      show_message(error);
-    }
     const brushes = brushes_asked();
     const background = background_asked();
     let started = call_with_text(background, pointer => P._web_start(brushes, pointer), -1);
@@ -454,6 +522,8 @@
     saveButton.addEventListener('click', () => files.save_image());
     backgroundDialog.addEventListener('close', on_background_answer);
     backgroundInput.addEventListener('change', on_background_chosen);
+    cancelButton.addEventListener('click', () => files.cancel_open());
+    fitButton.addEventListener('click', on_fit);
     canvas.addEventListener('wheel', on_wheel, {passive: false});
     window.painter = {
       ready: true,
@@ -463,14 +533,17 @@
       recipe: () => text_of(P._web_recipe()),
       frameMillis: () => frameTimes.reduce((a, b) => a + b, 0) / Math.max(1, frameTimes.length),
       recording: () => recorder.recording(),
+      opening: () => files.opening(),
+      opened: () => openedCount,
     };
-    requestAnimationFrame(tick);
+    start_ticking();
   }
 
   // What the panels and the files (painter_settings.js, scene_editor.js,
   // painting_recorder.js, painter_files.js) share of the page.
   const page = {
     ended: () => ended,
+    opening: () => files.opening(),
     view: () => viewNames[P._web_view_mode()],
     rotating: () => P._web_view_mode() === rotateView,
     show_message: show_message,
@@ -479,7 +552,6 @@
     call_with_bytes: call_with_bytes,
     text_of: text_of,
     update_controls: update_controls,
-    stop_recording: () => recorder.stop(),
     // Painting starts from a pause, as the space bar starts it.
     resume: () => {
       menuPanel.close();
@@ -492,11 +564,21 @@
       menuPanel.close();
       build_menu();
     },
+    open_began: open_began,
+    open_ended: open_ended,
+    open_cancelled: open_cancelled,
   };
 
   createPainter({
     canvas: canvas,
-    print: () => { diagnostics++; },
+    // The lines of the painting Open recipe replays are its own.
+    print: () => {
+      if (files !== null && files.opening()) {
+        openDiagnostics++;
+      } else {
+        diagnostics++;
+      }
+    },
     printErr: error_line_handler(show_message),  // the session's lines to the message line
   }).then(start, error => show_message('painter cannot start: ' + error));
 })();

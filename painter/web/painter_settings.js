@@ -5,7 +5,7 @@
 'use strict';
 
 // The panel in table, with the box, for module P. page gives what the page
-// shares: ended(), show_message(text), message_shown(), call_with_text,
+// shares: ended(), opening() (a recipe replays), show_message(text), message_shown(), call_with_text,
 // text_of and update_controls(). Returns the panel's controls.
 function painter_settings(P, page, table, surfaceOnlyBox) {
   const surfaceOnlySetting = 'surface-only';
@@ -22,7 +22,7 @@ function painter_settings(P, page, table, surfaceOnlyBox) {
   // was; a later success takes the refusal away.
   function apply_setting(index, text) {
     const field = fields[index];
-    if (page.ended() || text === setting_value(index)) {
+    if (page.ended() || page.opening() || text === setting_value(index)) {
       field.value = setting_value(index);
       return;
     }

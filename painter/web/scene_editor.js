@@ -6,7 +6,7 @@
 'use strict';
 
 // The panel of the elements parts (text, paint, error, examples), for
-// module P. page gives what the page shares: ended(), rotating(),
+// module P. page gives what the page shares: ended(), opening(), rotating(),
 // call_with_bytes, painting_replaced() (the page's part of a new painting)
 // and update_controls(). Returns the panel's controls.
 function scene_editor(P, page, parts) {
@@ -38,7 +38,7 @@ function scene_editor(P, page, parts) {
   // settings and style of the one before. A text the scene reader refuses
   // leaves the painting as it is and shows the reader's message.
   function paint_scene(text, name) {
-    if (page.ended() || page.rotating()) {
+    if (page.ended() || page.opening() || page.rotating()) {
       return false;
     }
     let error = null;

@@ -7,11 +7,19 @@
 // recorded in the recipe as such, and web_frame once an animation frame: one
 // painting frame while painting, otherwise a display only after an event
 // changed what is shown. The context is the page canvas's WebGL context,
-// made through Emscripten's GLUT for its OpenGL emulation, with the drawing
-// buffer preserved between frames so that the picture accumulates. The
-// canvas's pixel transfers go through canvas_transfer.h; the text the session
-// draws is collected for the page to show as HTML over the canvas. The frame
-// step runs in this one thread: the page has no worker threads.
+// made through Emscripten's GLUT for its OpenGL emulation. The painting
+// draws into a buffer of its own (page_buffer.h), never cleared between
+// frames so that the picture accumulates, and every display shows it on the
+// canvas. The canvas's pixel transfers go through canvas_transfer.h; the
+// text the session draws is collected for the page to show as HTML over the
+// canvas. The frame step runs in this one thread: the page has no worker
+// threads.
+//
+// Open recipe replays the recipe into a painting and a buffer of their own,
+// a slice at a time (web_open_slice), while the page's painting waits,
+// untouched; at the end the opened painting becomes the page's, and a
+// cancelled one is dropped, leaving the page's painting and its buffer as
+// they were.
 //
 // PNG files are read and written by the picture-file module
 // (common/image_file.h) with libspng, as the native programs do. Strings and
@@ -27,12 +35,15 @@
 #include "painter/scenes/builtin_scene_file.h"
 #include "painter/scenes/scene_file.h"
 #include "painter/scenes/scenes.h"
+#include "painter/shading/framing.h"
+#include "painter/session/painting_start.h"
 #include "painter/session/painting_start.h"
 #include "painter/session/replay.h"
 #include "painter/session/session.h"
 #include "painter/session/settings.h"
 #include "painter/web/canvas_transfer.h"
 #include "painter/web/menu_json.h"
+#include "painter/web/page_buffer.h"
 
 // Text the latest display drew: where its baseline starts, in overlay pixels.
 struct ShownText {
@@ -54,9 +65,15 @@ static char recipeText[maxRecipeText + 1];
 static char message[maxSceneMessage];
 static char valueText[96];           // the latest setting value, range or colour asked for
 static char sceneShown[maxSceneFileBytes + 1];  // the latest web_scene_text
-static Recipe startRecipe;           // the recipe a page opened, while it replays
+static Recipe openedRecipe;          // the recipe Open recipe replays
 static Recipe nextRecipe;            // the painting web_start or web_paint_scene starts
-static Session* session = nullptr;   // the page's one painting
+static Session* session = nullptr;   // the page's painting
+static PageBuffer pageBuffer = noPageBuffer;  // what it draws into
+static Session* opened = nullptr;    // the painting Open recipe replays, until it ends
+static PageBuffer openedBuffer = noPageBuffer;
+static ReplayPosition openedAt = replayStart;
+static long openedFrames = 0;        // its painting frames replayed so far
+static float clearBeforeOpen[4];     // the clear colour the page's painting had
 static unsigned char* savedPng = nullptr;  // the latest web_save_png, from malloc
 static size_t savedPngSize = 0;
 static bool savedPngRecipe = false;  // whether it has the painter-recipe chunk
@@ -96,16 +113,23 @@ static Session* open_session(Recipe& recipe)
     return next;
 }
 
-// next becomes the page's painting in place of the one before: the fixed
-// GL state and viewport, then the first reshape (not recorded: a clear is
-// pending, so its first painting frame paints on the background).
+// Puts next, just begun, in the state the window's first reshape leaves
+// it in: the fixed GL state and viewport, then the reshape (not recorded: a
+// clear is pending, so its first painting frame paints on the background).
+static void set_up_session(Session& next)
+{
+    init_gl_state(next.view);
+    set_canvas_viewport(next.view);
+    session_resized(next, next.view.canvasWidth, next.view.canvasHeight);
+}
+
+// next becomes the page's painting in place of the one before, in the
+// page's buffer, set up as set_up_session does.
 static void show_session(Session* next)
 {
     destroy_session(session);
     session = next;
-    init_gl_state(session->view);
-    set_canvas_viewport(session->view);
-    session_resized(*session, session->view.canvasWidth, session->view.canvasHeight);
+    set_up_session(*session);
     displayPending = true;
 }
 
@@ -133,6 +157,10 @@ static bool open_page_window()
         fprintf(stderr, "painter: not enough memory for the canvas\n");
         return false;
     }
+    if (!make_page_buffer(pageBuffer, view.canvasWidth, view.canvasHeight)) {
+        fprintf(stderr, "painter: WebGL cannot make a buffer for the painting\n");
+        return false;
+    }
     windowOpen = true;
     return true;
 }
@@ -156,6 +184,7 @@ static void display()
 {
     shownTextCount = 0;
     session_display(*session);
+    show_page_buffer(pageBuffer);
 }
 
 // Text i of the latest display (0 .. web_text_count() - 1); an empty text
@@ -223,44 +252,103 @@ EMSCRIPTEN_KEEPALIVE int web_default_brushes()
     return defaultPaintParams.brushCount;
 }
 
-// Reads length bytes of a file the page opened, as painter --recipe reads
-// a file: recipe text, or a PNG with its recipe in the painter-recipe text
-// chunk. Null when it holds a good recipe (then web_opened_recipe gives it),
-// else the one-line message naming fileName.
-EMSCRIPTEN_KEEPALIVE const char* web_check_recipe(const unsigned char* bytes, int length,
-                                                  const char* fileName)
+// Drops the painting Open recipe replays, and its buffer; the page's
+// painting draws again, with its clear colour.
+static void drop_opened()
 {
-    if (!read_recipe_bytes(bytes, static_cast<size_t>(length), fileName, startRecipe, message,
+    destroy_session(opened);
+    opened = nullptr;
+    delete_page_buffer(openedBuffer);
+    bind_page_buffer(pageBuffer);
+    glClearColor(clearBeforeOpen[0], clearBeforeOpen[1], clearBeforeOpen[2], clearBeforeOpen[3]);
+}
+
+// Open recipe: reads length bytes of a file the page opened, as painter
+// --recipe reads a file (recipe text, or a PNG with its recipe in the
+// painter-recipe text chunk), and starts its painting as painter --recipe
+// does: a session with the recipe's brushes and seed, at the canvas's size,
+// in a buffer of its own; web_open_slice replays it. Null when it began,
+// else the one-line message naming fileName, the page as it was.
+EMSCRIPTEN_KEEPALIVE const char* web_open_recipe(const unsigned char* bytes, int length,
+                                                 const char* fileName)
+{
+    if (opened != nullptr) {
+        snprintf(message, sizeof message, "%s: another recipe is being opened", fileName);
+        return message;
+    }
+    if (!read_recipe_bytes(bytes, static_cast<size_t>(length), fileName, openedRecipe, message,
                            sizeof message)) {
         return message;
     }
-    return nullptr;
-}
-
-// The recipe web_check_recipe accepted, as recipe text; null when it does
-// not fit the buffer.
-EMSCRIPTEN_KEEPALIVE const char* web_opened_recipe()
-{
-    return format_recipe(startRecipe, recipeText, sizeof recipeText) < 0 ? nullptr : recipeText;
-}
-
-// As painter --recipe: a session with the recipe's brushes and seed, its
-// events replayed, then paused with its canvas shown. Null on success, else
-// the message.
-EMSCRIPTEN_KEEPALIVE const char* web_start_recipe(const char* text, int length,
-                                                  const char* fileName)
-{
-    if (web_check_recipe(reinterpret_cast<const unsigned char*>(text), length, fileName) != nullptr) {
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearBeforeOpen);
+    if (!make_page_buffer(openedBuffer, defaultViewParams.canvasWidth,
+                          defaultViewParams.canvasHeight)) {
+        drop_opened();
+        snprintf(message, sizeof message, "%s: WebGL cannot make a buffer for the painting", fileName);
         return message;
     }
-    if (!start(startRecipe)) {
+    opened = open_session(openedRecipe);
+    if (opened == nullptr) {
+        drop_opened();
         snprintf(message, sizeof message, "%s: the session cannot start", fileName);
         return message;
     }
-    replay_events(*session, startRecipe, nullptr, nullptr);
-    session_pause(*session);
-    displayPending = true;
+    // Nothing of the replay is shown: the page shows its painting meanwhile.
+    opened->hooks.draw_text = nullptr;
+    set_up_session(*opened);
+    openedAt = replayStart;
+    openedFrames = 0;
     return nullptr;
+}
+
+// Replays the opened recipe for about milliseconds (at least one painting
+// frame). 1 while more remains; 0 when it has ended: paused with its canvas
+// shown, the opened painting is the page's, in place of the one before.
+EMSCRIPTEN_KEEPALIVE int web_open_slice(double milliseconds)
+{
+    if (opened == nullptr) {
+        return 0;
+    }
+    bind_page_buffer(openedBuffer);
+    const double start = emscripten_get_now();
+    bool going = true;
+    do {
+        going = replay_next(*opened, openedRecipe, openedAt);
+        openedFrames += going ? 1 : 0;
+    } while (going && emscripten_get_now() - start < milliseconds);
+    if (going) {
+        return 1;
+    }
+    session_pause(*opened);
+    opened->hooks.draw_text = collect_text;
+    destroy_session(session);
+    delete_page_buffer(pageBuffer);
+    session = opened;
+    pageBuffer = openedBuffer;
+    opened = nullptr;
+    openedBuffer = noPageBuffer;
+    bind_page_buffer(pageBuffer);
+    displayPending = true;
+    return 0;
+}
+
+// Cancel: the opened painting is dropped, and the page's goes on as it was.
+EMSCRIPTEN_KEEPALIVE void web_cancel_open()
+{
+    if (opened != nullptr) {
+        drop_opened();
+    }
+}
+
+// The opened recipe's painting frames replayed so far, and in all.
+EMSCRIPTEN_KEEPALIVE double web_open_frames()
+{
+    return static_cast<double>(openedFrames);
+}
+
+EMSCRIPTEN_KEEPALIVE double web_open_total()
+{
+    return static_cast<double>(recipe_frames(openedRecipe));
 }
 
 // Paints the scene file text of length bytes, named name in messages, the
@@ -494,6 +582,35 @@ EMSCRIPTEN_KEEPALIVE int web_wheel_zoom(int notches)
     session_zoom(*session, zoom);
     displayPending = true;
     return 1;
+}
+
+// Fit, beside the zoom: the zoom and shift that frame the scene's surface
+// under the view's angles, as painter-render --fit frames it, recorded as
+// the recipe's "zoom F" and "shift X Y". While paused or in the rotate view
+// (the view is set while paused); 1 when the view changed, 0 while painting
+// or when it is framed so already.
+EMSCRIPTEN_KEEPALIVE int web_fit()
+{
+    if (current_view_mode(*session) == paintingView) {
+        return 0;
+    }
+    const Painting& painting = session->painting;
+    const int sceneId = painting.params.sceneId;
+    const bool sceneFile = sceneId == sceneFileSceneId && painting.sceneFile != nullptr;
+    ViewParams view = session->view;
+    fit_view(view, sceneId, sceneFile ? &painting.sceneFile->definition : nullptr);
+    limit_framing(view);
+    int changed = 0;
+    if (view.zoom != session->view.zoom) {
+        session_zoom(*session, view.zoom);
+        changed = 1;
+    }
+    if (view.shiftX != session->view.shiftX || view.shiftY != session->view.shiftY) {
+        session_shift(*session, view.shiftX, view.shiftY);
+        changed = 1;
+    }
+    displayPending = true;
+    return changed;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_view_mode()

@@ -215,6 +215,53 @@ TEST_F(RecipeE2eTest, AWindowOnASceneFileSavesARecipeThatNeedsNoFile)
     EXPECT_EQ(wait_exit_status(second), 0);
 }
 
+// painter --fit --zoom --turn frames the scene as painter-render does: the
+// saved recipe starts with the events painter-render's options make (the
+// turn in the rotate view, the zoom and shift), and painter-render replays
+// it to the window's bytes; the picture is framed (larger than the
+// window's own view of the sphere) and the turn shows.
+TEST_F(RecipeE2eTest, TheWindowsFramingOptionsAreRecordedAsPainterRenderRecordsThem)
+{
+    const std::vector<std::string> framing = {"--surface-only", "--fit", "--zoom", "0.9",
+                                              "--turn", "250", "-120"};
+    ASSERT_TRUE(start_painter(first, PAINTER_BINARY, framing)) << "no painter window";
+    ASSERT_TRUE(paint_for(first, 500)) << "painting";
+    ASSERT_TRUE(save_image(first));
+    ASSERT_TRUE(press_key(first, "Escape"));
+    EXPECT_EQ(wait_exit_status(first), 0);
+
+    const std::string savedPicture = read_file(first.dir + "/normalized.ppm");
+    const std::string recipePath = first.dir + "/normalized.recipe";
+    const std::string recipe = read_file(recipePath);
+    SCOPED_TRACE(recipe);
+    const std::vector<std::string> paints = lines_starting(recipe, "paint ");
+    ASSERT_EQ(paints.size(), 1u);
+    std::vector<std::string> args = framing;
+    args.insert(args.end(), {"--frames", paints[0].substr(6), "-o", first.dir + "/r.png"});
+    render_ok(args);
+    EXPECT_EQ(recipe, png_recipe(first.dir + "/r.png")) << "painter-render's recipe of the options";
+    EXPECT_EQ(lines_starting(recipe, "turn"), std::vector<std::string>{"turn 250 -120"});
+    EXPECT_EQ(lines_starting(recipe, "zoom").size(), 1u);
+    EXPECT_EQ(lines_starting(recipe, "shift").size(), 1u);
+    const std::string x = first.dir + "/x.ppm";
+    render_ok({"--recipe", recipePath, "-o", x});
+    EXPECT_TRUE(read_file(x) == savedPicture) << "replay differs from the window";
+
+    // The window's own view, for the same frames: the framed sphere covers more.
+    args = {"--surface-only", "--frames", paints[0].substr(6), "-o", first.dir + "/plain.ppm"};
+    render_ok(args);
+    const Picture framed = ppm_picture(savedPicture);
+    const Picture plain = load_ppm_picture(first.dir + "/plain.ppm");
+    const auto painted = [](const Picture& p) {
+        int n = 0;
+        for (size_t i = 0; i < p.rgb.size(); i += 3) {
+            n += p.rgb.compare(i, 3, p.rgb, 0, 3) != 0 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(painted(framed), 2 * painted(plain));
+}
+
 // Grey pixels of the replay's progress line in the prompt's box (the
 // prompt itself is black).
 int progress_pixels(const std::vector<Rgb>& pixels)

@@ -40,7 +40,8 @@ struct WindowProgramCase {
 };
 
 const WindowProgramCase programs[] = {
-    {"painter", PAINTER_BINARY, "VOLUME PAINTING", {"  --recipe "}, {"--curve"}},
+    {"painter", PAINTER_BINARY, "VOLUME PAINTING",
+     {"  --recipe ", "  --fit ", "  --zoom F ", "  --turn DX DY "}, {"--curve"}},
     {"flowsketch", FLOWSKETCH_BINARY, "STATIC",
      {"  --curve F ", "listed last in the Functions menu as \"Curve\"", "a formula in x and y"}, {"--recipe"}},
 };
@@ -86,6 +87,20 @@ TEST(WindowOptions, UnknownOptionsAreRefusedWithOneLineAndStatus2)
         {"flowsketch", {"--recipe=x.recipe"},
          "unknown option \"--recipe=x.recipe\""},
         {"painter", {"--curve", "x^2+y^2-0.09"}, "unknown option \"--curve\""},
+        {"painter", {"--zoom", "0"}, "--zoom: \"0\" is not a number from 0.01 to 100"},
+        {"painter", {"--zoom", "101"}, "--zoom: \"101\" is not a number from 0.01 to 100"},
+        {"painter", {"--zoom", "2\n"}, "--zoom: \"2\\n\" is not a number from 0.01 to 100"},
+        {"painter", {"--fit", "--zoom", "x"}, "--zoom: \"x\" is not a number from 0.01 to 100"},
+        {"painter", {"--turn", "10"}, "--turn: At least 2 required but received 1"},
+        {"painter", {"--turn", "10", "x"},
+         "--turn: \"10 x\" is not two whole numbers from -10000 to 10000"},
+        {"painter", {"--turn", "10001", "0"},
+         "--turn: \"10001 0\" is not two whole numbers from -10000 to 10000"},
+        {"painter", {"--recipe", "r.recipe", "--fit"}, "--fit: cannot be combined with --recipe"},
+        {"painter", {"--zoom", "2", "--recipe", "r.recipe"}, "--zoom: cannot be combined with --recipe"},
+        {"painter", {"--recipe", "r.recipe", "--turn", "1", "2"},
+         "--turn: cannot be combined with --recipe"},
+        {"flowsketch", {"--fit"}, "unknown option \"--fit\""},
         {"flowsketch", {"--curve"}, "--curve: 1 required F missing"},
         {"flowsketch", {"--curve=x**2"}, "--curve: 1:3: unexpected operator \"*\""},
     };

@@ -49,7 +49,7 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
         return broken(why, whySize, "brushes %d", o.brushes);
     }
     if (!in_range(o.frames, 0, maxFrames) || !in_range(o.settle, 0, maxFrames) ||
-        !in_range(o.every, 0, maxFrames)) {
+        !in_range(o.every, 0, maxFrames) || (o.autoFrames && o.frames != 0)) {
         return broken(why, whySize, "frames %ld, settle %ld, every %ld", o.frames, o.settle,
                       o.every);
     }
@@ -93,8 +93,9 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
 
 static bool same_run(const RenderOptions& a, const RenderOptions& b)
 {
-    return a.sceneId == b.sceneId && strcmp(a.sceneFile, b.sceneFile) == 0 && a.style == b.style && a.brushes == b.brushes &&
-           a.frames == b.frames && a.settle == b.settle && a.width == b.width &&
+    return a.sceneId == b.sceneId && strcmp(a.sceneFile, b.sceneFile) == 0 && a.style == b.style &&
+           a.brushes == b.brushes && a.frames == b.frames && a.autoFrames == b.autoFrames &&
+           a.settle == b.settle && a.width == b.width &&
            a.height == b.height && a.seed == b.seed && a.menuCount == b.menuCount &&
            memcmp(a.menuCommands, b.menuCommands, sizeof a.menuCommands[0] * a.menuCount) == 0 &&
            a.settingCount == b.settingCount &&

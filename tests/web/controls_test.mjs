@@ -12,10 +12,10 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { lines_of, mean_difference, read_png, render_recipe } from './harness.mjs';
+import { lines_of, mean_difference, read_png, render_recipe, webm_layout, webmCuesId } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
-  open_page, paint_until, read_status,
+  open_page, open_recipe, paint_until, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -436,6 +436,63 @@ test('a zoom chosen by the wheel paints closer: painter-render makes the saved P
   assert.ok(toUnzoomed > 5 * toSame && toUnzoomed > 2, `difference to the unzoomed picture: ${toUnzoomed}`);
 });
 
+// painter-render's framing lines (zoom and shift) for its options.
+function render_framing(name, ...options) {
+  execFileSync(painterRender, [...options, '--frames', '0', '-q', '-o', join(work, name)]);
+  const text = read_png(readFileSync(join(work, name))).texts['painter-recipe'];
+  return text.split('\n').filter(line => /^(zoom|shift) /.test(line));
+}
+
+test('Fit beside the zoom frames the scene as painter-render --fit does, paused or in the rotate view', async t => {
+  await open_page(page, site.url);
+  await choose(page, 'Scenes', 'Cowboy');
+  await next_frame(page);
+  assert.equal(await page.isEnabled('#fit-button'), true);
+  // The recipe's lines after its header, which turns version 2 for a zoom.
+  const lines = async () => (await recipe()).split('\n').slice(1).join('\n');
+  const before = await lines();
+  await page.click('#fit-button');
+  await next_frame(page);
+  const fitted = render_framing('cowboy-fit.png', '--scene', 'Cowboy', '--fit');
+  assert.equal(fitted.length, 2, fitted.join(' | '));
+  assert.equal(await lines(), before + fitted.join('\n') + '\n', 'recorded as painter-render records --fit');
+  assert.equal(await page.textContent('#zoom'), fitted[0].slice('zoom '.length));
+  await page.click('#fit-button');
+  await next_frame(page);
+  assert.equal(await lines(), before + fitted.join('\n') + '\n', 'framed already: nothing more');
+
+  // In the rotate view, after a turn, Fit frames the turned scene.
+  await choose(page, 'Rotate');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 300, box.y + 300);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 500, box.y + 200, { steps: 4 });
+  await page.mouse.up();
+  await next_frame(page);
+  const turned = /\nturn (-?\d+) (-?\d+)\n/.exec(await recipe());
+  assert.ok(turned, await recipe());
+  const cage = await canvas_picture(page);
+  await page.click('#fit-button');
+  await next_frame(page);
+  assert.ok(mean_difference(cage, await canvas_picture(page)) > 0.1, 'the cage is drawn framed');
+  const turnedFit = render_framing('cowboy-turned.png', '--scene', 'Cowboy', '--turn', turned[1], turned[2], '--fit');
+  assert.ok((await recipe()).endsWith(turnedFit.join('\n') + '\n'), `${await recipe()}\n${turnedFit}`);
+  await page.click('#canvas', { button: 'right' });
+
+  // Not while painting; the painting is painter-render's picture of the recipe.
+  await page.keyboard.press(' ');
+  await next_frame(page);
+  assert.equal(await page.isDisabled('#fit-button'), true);
+  await page.waitForFunction(() => window.painter.frames() >= 100, null, { timeout: waitLimitMs });
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.painter.view() === 'paused');
+  const saved = await save_image('fitted.png');
+  const same = render_recipe(painterRender, saved.path, join(work, 'fitted-rendered.png'));
+  const difference = mean_difference(saved.png, same);
+  t.diagnostic(`mean difference to painter-render: ${difference.toFixed(3)}`);
+  assert.ok(difference < closeEnough, `difference to painter-render's picture: ${difference}`);
+});
+
 // A recording's download: its name, its bytes, and what ffprobe reads in it.
 async function check_recording(download, what) {
   assert.match(download.suggestedFilename(), /^painting-\d{8}-\d{6}\.webm$/, what);
@@ -451,6 +508,21 @@ async function check_recording(download, what) {
   assert.ok(['vp8', 'vp9'].includes(stream.codec_name), `${what}: codec ${stream.codec_name}`);
   assert.deepEqual([stream.width, stream.height], [800, 800], what);
   assert.ok(Number(stream.nb_read_frames) >= 10, `${what}: ${stream.nb_read_frames} frames`);
+  // Seekable: its duration (ffprobe's, not N/A) reaches its last frame, and
+  // the seek head finds a cue at every key frame, at least the first.
+  const duration = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', path],
+                                { encoding: 'utf8' }).trim();
+  const last = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'packet=pts_time,flags',
+                                        '-of', 'csv=p=0', path], { encoding: 'utf8' }).trim().split('\n');
+  const lastTime = Math.max(...last.map(line => Number(line.split(',')[0])));
+  const keys = last.filter(line => line.split(',')[1].startsWith('K')).length;
+  assert.ok(Number(duration) >= lastTime && Number(duration) < lastTime + 1, `${what}: duration ${duration}, last frame ${lastTime}`);
+  const layout = webm_layout(bytes);
+  assert.equal(layout.segmentSized, true, what);
+  assert.ok(layout.seeks.includes(webmCuesId), `${what}: the seek head finds the cues`);
+  assert.equal(layout.cuePoints, keys, `${what}: a cue at every key frame`);
+  assert.ok(keys >= 1, what);
+  assert.doesNotMatch(await page.textContent('#message'), /^Record:/, what);
 }
 
 test('Record films the canvas while painting and downloads a WebM video when it stops or painting pauses',
@@ -486,17 +558,16 @@ test('Record films the canvas while painting and downloads a WebM video when it 
   await page.waitForFunction(() => window.painter.view() === 'paused');
   assert.ok(count_pixels(await canvas_picture(page), (r, g, b) => !is_background(r, g, b)) > 10000);
 
-  // Open recipe while recording: the video first, then the recipe's page.
+  // Open recipe while recording: the recording waits while the recipe
+  // replays and downloads when the recipe's painting takes the page.
   const torus = join(work, 'torus.recipe');
   writeFileSync(torus, 'painter-recipe 1 size=800x800 brushes=100 seed=1\nmenu Torus\n');
   const before = await page.evaluate(() => window.painter.frames());
   await page.click('#record-button');
   await page.waitForFunction(n => window.painter.frames() >= n + 90, before, { timeout: waitLimitMs });
   const [opened] = await Promise.all([page.waitForEvent('download', { timeout: waitLimitMs }),
-                                      page.waitForEvent('load', { timeout: waitLimitMs }),
-                                      page.setInputFiles('#open-recipe', torus)]);
+                                      open_recipe(page, torus, waitLimitMs)]);
   await check_recording(opened, 'opened');
-  await page.waitForFunction(() => window.painter && window.painter.ready);
   assert.equal((await read_status(page)).scene, 'Torus');
   assert.deepEqual(problems, []);
 });

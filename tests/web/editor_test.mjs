@@ -15,7 +15,7 @@ import { after, before, test } from 'node:test';
 import { mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, next_frame, open_browser_page,
-  open_page, read_status,
+  open_page, open_recipe, read_status,
 } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -233,8 +233,7 @@ test('the saved image of a typed scene: painter-render paints its recipe as the 
   assert.equal(mean_difference(shown, saved), 0, 'the saved picture is the canvas');
   t.diagnostic(`diagnostic lines: Saturn ${saturnLines}, the typed scene ${status.diagnostics}`);
   assert.equal(status.diagnostics, diagnostic_lines(pngPath), 'the new painting\'s diagnostic lines');
-  await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', pngPath)]);
-  await page.waitForFunction(() => window.painter && window.painter.ready);
+  await open_recipe(page, pngPath);
   assert.equal((await read_status(page)).scene, 'scene');
   assert.equal(await scene_text(), typedScene, 'the opened image\'s scene in the text');
   assert.deepEqual(problems, []);

@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch_browser, serve_site } from './harness.mjs';
-import { fail_malloc, keep_module, open_page, read_status, watch_console } from './page.mjs';
+import { fail_malloc, keep_module, open_page, open_recipe, read_status, watch_console } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
 const painterRender = process.env.VP_PAINTER_RENDER;
@@ -103,10 +103,9 @@ async function open_refused(path, message) {
   }
 }
 
-// Gives a file to Open recipe and waits for the page it reloads to.
+// Gives a file to Open recipe and waits until it has replayed.
 async function open_accepted(path) {
-  await Promise.all([page.waitForEvent('load', { timeout: waitLimitMs }), page.setInputFiles('#open-recipe', path)]);
-  await page.waitForFunction(() => window.painter && window.painter.ready);
+  await open_recipe(page, path, waitLimitMs);
 }
 
 before(async () => {

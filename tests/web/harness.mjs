@@ -178,3 +178,99 @@ export function render_recipe(painterRender, recipePath, outPath) {
   execFileSync(painterRender, ['--recipe', recipePath, '-o', outPath, '--quiet'], { stdio: 'pipe' });
   return read_png(readFileSync(outPath));
 }
+
+// ---------------------------------------------------------------- WebM layout
+
+const ebmlIds = {
+  segment: 0x18538067, seekHead: 0x114d9b74, seek: 0x4dbb, seekId: 0x53ab, info: 0x1549a966,
+  timecodeScale: 0x2ad7b1, duration: 0x4489, cues: 0x1c53bb6b, cuePoint: 0xbb, cluster: 0x1f43b675,
+};
+
+// An EBML variable-length number at `at`: {value, length, unknown} (an
+// element ID keeps its length marker; a size of all ones is unknown).
+function ebml_number(bytes, at, isId) {
+  const first = bytes[at];
+  let length = 1;
+  while (length <= 8 && (first & (0x80 >> (length - 1))) === 0) {
+    length++;
+  }
+  if (length > 8 || at + length > bytes.length) {
+    throw new Error(`bad EBML number at ${at}`);
+  }
+  let value = isId ? first : first & (0xff >> length);
+  let ones = (first & (0xff >> length)) === 0xff >> length;
+  for (let i = 1; i < length; i++) {
+    value = value * 256 + bytes[at + i];
+    ones = ones && bytes[at + i] === 0xff;
+  }
+  return { value, length, unknown: !isId && ones };
+}
+
+// The elements between start and end: [{id, start (of the data), size}],
+// stopping at one of unknown size (its size is then null).
+function ebml_children(bytes, start, end) {
+  const list = [];
+  for (let at = start; at < end;) {
+    const id = ebml_number(bytes, at, true);
+    const size = ebml_number(bytes, at + id.length, false);
+    const data = at + id.length + size.length;
+    list.push({ id: id.value, start: data, size: size.unknown ? null : size.value });
+    if (size.unknown) {
+      break;
+    }
+    at = data + size.value;
+  }
+  return list;
+}
+
+function ebml_uint(bytes, element) {
+  let value = 0;
+  for (let i = 0; i < element.size; i++) {
+    value = value * 256 + bytes[element.start + i];
+  }
+  return value;
+}
+
+// What a player needs to seek a WebM file, read from its top-level
+// elements: {segmentSized, timecodeScale, duration (seconds, or null),
+// seeks (the element IDs the seek head points at), cuePoints, clusters
+// (null when one has an unknown size)}.
+export function webm_layout(webm) {
+  const bytes = Buffer.from(webm);
+  const top = ebml_children(bytes, 0, bytes.length);
+  const segment = top.find(e => e.id === ebmlIds.segment);
+  if (!segment) {
+    throw new Error('no WebM segment');
+  }
+  const end = segment.size === null ? bytes.length : segment.start + segment.size;
+  const children = ebml_children(bytes, segment.start, end);
+  const layout = { segmentSized: segment.size !== null, timecodeScale: 1000000, duration: null, seeks: [],
+                   cuePoints: 0, clusters: 0 };
+  for (const child of children) {
+    if (child.id === ebmlIds.seekHead) {
+      for (const seek of ebml_children(bytes, child.start, child.start + child.size)) {
+        const id = ebml_children(bytes, seek.start, seek.start + seek.size).find(e => e.id === ebmlIds.seekId);
+        if (id) {
+          layout.seeks.push(ebml_uint(bytes, id));
+        }
+      }
+    } else if (child.id === ebmlIds.info) {
+      for (const field of ebml_children(bytes, child.start, child.start + child.size)) {
+        if (field.id === ebmlIds.timecodeScale) {
+          layout.timecodeScale = ebml_uint(bytes, field);
+        } else if (field.id === ebmlIds.duration) {
+          const raw = bytes.subarray(field.start, field.start + field.size);
+          layout.duration = (field.size === 4 ? raw.readFloatBE(0) : raw.readDoubleBE(0)) * layout.timecodeScale / 1e9;
+        }
+      }
+    } else if (child.id === ebmlIds.cues) {
+      layout.cuePoints = ebml_children(bytes, child.start, child.start + child.size)
+        .filter(e => e.id === ebmlIds.cuePoint).length;
+    } else if (child.id === ebmlIds.cluster) {
+      layout.clusters = child.size === null || layout.clusters === null ? null : layout.clusters + 1;
+    }
+  }
+  return layout;
+}
+
+export const webmCuesId = ebmlIds.cues;

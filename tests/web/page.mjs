@@ -81,6 +81,14 @@ export function is_cleared_background(r, g, b) {
   return r - c[0] >= 0 && r - c[0] <= 1 && g - c[1] >= 0 && g - c[1] <= 1 && b - c[2] >= 0 && b - c[2] <= 1;
 }
 
+// Gives a file to Open recipe and waits until its recipe has replayed and
+// the opened painting is the page's.
+export async function open_recipe(page, path, timeout = 120000) {
+  const before = await page.evaluate(() => window.painter.opened());
+  await page.setInputFiles('#open-recipe', path);
+  await page.waitForFunction(n => window.painter.opened() > n, before, { timeout });
+}
+
 // Space, then waits until at least frames painting frames were drawn in all.
 export async function paint_until(page, frames) {
   await page.keyboard.press(' ');

@@ -14,7 +14,7 @@ import { after, before, test } from 'node:test';
 import { mean_difference, read_png, render_recipe } from './harness.mjs';
 import {
   canvas_picture, choose, close_browser_page, count_pixels, is_background, is_cleared_background,
-  open_browser_page, open_page, overlay_texts, paint_until, pausePrompt, read_status,
+  open_browser_page, open_page, open_recipe, overlay_texts, paint_until, pausePrompt, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -214,8 +214,7 @@ test('Open recipe: bad files are refused with their reason', async () => {
 });
 
 test('Open recipe with the saved PNG: its picture, paused, ready to go on', async () => {
-  await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', saved.path)]);
-  await page.waitForFunction(() => window.painter && window.painter.ready);
+  await open_recipe(page, saved.path);
   const status = await read_status(page);
   assert.equal(status.scene, 'Face');
   assert.equal(status.style, 'Paint');

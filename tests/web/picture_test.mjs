@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { mean_difference, render_recipe } from './harness.mjs';
 import {
-  canvas_picture, choose, close_browser_page, open_browser_page, open_page, read_status,
+  canvas_picture, choose, close_browser_page, open_browser_page, open_page, open_recipe, read_status,
 } from './page.mjs';
 
 const siteDir = process.env.VP_WEB_SITE;
@@ -57,8 +57,7 @@ after(() => close_browser_page({ site, browser, work }));
 for (const style of ['Ribbon', 'Paint']) {
   test(`${frames} frames of Face in ${style} style: the page's canvas is painter-render's picture`, async t => {
     const recipePath = write_recipe(`face-${style}.recipe`, 'Face', style);
-    await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', recipePath)]);
-    await page.waitForFunction(() => window.painter && window.painter.ready);
+    await open_recipe(page, recipePath);
     const status = await read_status(page);
     assert.deepEqual([status.scene, status.style, status.view, status.frame],
                      ['Face', style, 'paused', frames]);
@@ -86,8 +85,7 @@ test('A recipe of a scene file: the page paints the scene painter-render paints'
                 '| torus centre 0 0 0 axis y major-radius 0.55 minor-radius 0.2 colour 0.9 0.5 0.2 0.5\n' +
                 '| union expression "x^2+y^2+z^2-0.04" colour 0.3 0.6 0.9 0.5\n' +
                 `menu ring.scene\nmenu Paint\nresume\npaint ${frames}\npause\n`);
-  await Promise.all([page.waitForEvent('load'), page.setInputFiles('#open-recipe', recipePath)]);
-  await page.waitForFunction(() => window.painter && window.painter.ready);
+  await open_recipe(page, recipePath);
   const status = await read_status(page);
   assert.deepEqual([status.scene, status.style, status.view, status.frame],
                    ['ring.scene', 'Paint', 'paused', frames]);

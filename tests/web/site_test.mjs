@@ -28,7 +28,7 @@ const subpath = '/painter/';
 const navPages = ['index.html', 'flow.html', 'gallery.html', 'examples.html'];
 // The web build's painter page and its files.
 const painterFiles = ['index.html', 'painter.js', 'painter.css', 'painter_web.js', 'painter_web.wasm',
-                      'page.css', 'page.js'];
+                      'webm_worker.js', 'webm_finish.js', 'webm_finish.wasm', 'page.css', 'page.js'];
 
 function build_site(out) {
   return spawnSync(buildSite, [out, webBuild], { encoding: 'utf8', timeout: buildLimitMs });

@@ -28,10 +28,11 @@
 enum PictureFormat {
     pngPicture,
     ppmPicture,
-    svgPicture
+    svgPicture,
+    pdfPicture
 };
 
-// The formats' names, "png", "ppm", "svg", indexed by PictureFormat.
+// The formats' names, "png", "ppm", "svg", "pdf", indexed by PictureFormat.
 extern const char* const pictureFormatNames[];
 
 // The name that means standard output.
@@ -50,5 +51,13 @@ struct PictureOutput {
 bool choose_picture_output(const char* option, const char* name, const char* formatText,
                            int formatCount, PictureOutput* output, char* message,
                            size_t messageSize);
+
+// The same for a program's own list of formats. A PDF is made whole and
+// written only to a file: --format never names it, and a device or FIFO
+// whose name ends in .pdf is refused ("-o: "x.pdf" is a device or FIFO; a
+// PDF is written only to a file").
+bool choose_picture_output_of(const char* option, const char* name, const char* formatText,
+                              const PictureFormat* formats, int formatCount, PictureOutput* output,
+                              char* message, size_t messageSize);
 
 #endif

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/gl_multisample.h"
+
 static const int maxEglDevices = 16;    // devices asked of EGL_EXT_device_enumeration
 static const int requestedMajor = 2;    // a compatibility context, so immediate mode works
 static const int requestedMinor = 1;
@@ -20,6 +22,7 @@ static thread_local EGLDisplay eglDisplay = EGL_NO_DISPLAY;
 static thread_local EGLContext eglContext = EGL_NO_CONTEXT;
 static thread_local const char* platformName = "";
 static thread_local Framebuffer framebuffer = {0, 0, 0, 0, 0};
+static thread_local MultisampleBuffer multisampled = {0, 0, 0, 0, 0, 0};
 
 // EGL gives every thread the same display for a platform: it is initialised
 // by the first context opened on it and ended with the last one closed.
@@ -231,11 +234,41 @@ const char* gl_context_platform()
 
 bool create_framebuffer(int width, int height, GlContextError* error)
 {
+    delete_multisample_buffer(multisampled, framebuffer);
     return make_framebuffer(framebuffer, width, height, error->message, sizeof error->message);
+}
+
+int max_samples()
+{
+    return max_framebuffer_samples();
+}
+
+bool use_multisampling(int samples, GlContextError* error)
+{
+    if (samples <= 1) {
+        delete_multisample_buffer(multisampled, framebuffer);
+        return true;
+    }
+    return look_up_multisample_functions(egl_lookup, error->message, sizeof error->message) &&
+           make_multisample_buffer(multisampled, framebuffer, samples, error->message,
+                                   sizeof error->message);
+}
+
+int framebuffer_samples()
+{
+    return multisampled.object != 0 ? multisampled.samples : 1;
+}
+
+void resolve_multisampling()
+{
+    if (multisampled.object != 0) {
+        resolve_multisample_buffer(multisampled, framebuffer);
+    }
 }
 
 RowOrder read_framebuffer_rgb(unsigned char* pixels)
 {
+    resolve_multisampling();
     GLint origin = GL_LOWER_LEFT;
     glGetIntegerv(GL_CLIP_ORIGIN, &origin);
     GLint alignment = 4;
@@ -249,6 +282,7 @@ RowOrder read_framebuffer_rgb(unsigned char* pixels)
 void close_gl_context()
 {
     if (eglContext != EGL_NO_CONTEXT) {
+        delete_multisample_buffer(multisampled, framebuffer);
         delete_framebuffer(framebuffer);
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay, eglContext);

@@ -56,6 +56,18 @@ const char* gl_context_platform();
 // max_framebuffer_size(), or an incomplete framebuffer.
 bool create_framebuffer(int width, int height, GlContextError* error);
 
+// Multisampling (common/gl_multisample.h): the most samples a pixel the
+// driver draws; use_multisampling makes the framebuffer's drawable one of
+// at least samples samples (after create_framebuffer, which ends any
+// earlier one; 1 goes back to the plain drawable), framebuffer_samples says
+// how many it has (1 for none), and resolve_multisampling brings the
+// samples into the plain framebuffer for reading, as glReadPixels of the
+// canvas needs; read_framebuffer_rgb resolves first.
+int max_samples();
+bool use_multisampling(int samples, GlContextError* error);
+int framebuffer_samples();
+void resolve_multisampling();
+
 // Reads the whole framebuffer as RGB bytes, width * height * 3 of them, rows
 // back to back (GL_PACK_ALIGNMENT 1 while reading; the earlier alignment is
 // put back). Memory row 0 comes first; the result says which row of the

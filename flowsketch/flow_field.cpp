@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 static const float stepFactor = 0.05f;  // Euler step length, single precision by contract
@@ -42,18 +43,32 @@ void field_file_name(int field, const char* extension, char name[maxFieldFileNam
     snprintf(name + i, maxFieldFileName - i, "%s", extension);
 }
 
-Sketch* new_sketch()
+// The store from calloc: zeros, in pages the system maps only when a
+// trajectory is written into them.
+Sketch* new_sketch(int capacity)
 {
-    // Value-initialised, so that even the unused records are zeros.
-    Sketch* sketch = new (std::nothrow) Sketch();
-    if (sketch != nullptr) {
-        reset_sketch(*sketch, startRandom);
+    if (capacity < 1 || capacity > maxRenderTrajectories) {
+        return nullptr;
     }
+    Sketch* sketch = new (std::nothrow) Sketch();
+    if (sketch == nullptr) {
+        return nullptr;
+    }
+    sketch->trajectories = static_cast<Trajectory*>(calloc(static_cast<size_t>(capacity), sizeof(Trajectory)));
+    if (sketch->trajectories == nullptr) {
+        delete sketch;
+        return nullptr;
+    }
+    sketch->capacity = capacity;
+    reset_sketch(*sketch, startRandom);
     return sketch;
 }
 
 void free_sketch(Sketch* sketch)
 {
+    if (sketch != nullptr) {
+        free(sketch->trajectories);
+    }
     delete sketch;
 }
 
@@ -286,7 +301,7 @@ void follow_curve_trajectory(const Formula& curve, const FlowPoint& start, Traje
 
 void trace_trajectory(Sketch& sketch)
 {
-    if (sketch.trajectoryCount >= maxTrajectories) {
+    if (sketch.trajectoryCount >= sketch.capacity) {
         return;
     }
     FlowPoint start;

@@ -27,9 +27,10 @@
 // field of the next trajectory, its curve (if any), the random source its
 // start points are drawn from and the trajectory store, filled in trace
 // order; records 0 .. trajectoryCount - 1 are valid. Two sketches never
-// share anything (a copy of a curve compiles its formula again), so they
-// trace side by side in one process. The store makes a sketch about
-// 8 MB: new_sketch() allocates one, free_sketch() gives it back. The only
+// share anything, so they trace side by side in one process; a sketch is
+// not copied. The store holds capacity trajectories of 16 KB each (the
+// window's 500 make about 8 MB): new_sketch() allocates one, free_sketch()
+// gives it back; its pages are mapped only as trajectories fill them. The only
 // data of this module that outlives a call are the read-only label tables.
 // Nothing here needs a window.
 #ifndef FLOWSKETCH_FLOW_FIELD_H
@@ -40,7 +41,8 @@
 #include "common/formula.h"
 #include "common/random.h"
 
-const int maxTrajectories = 500;       // capacity of the trajectory store
+const int maxTrajectories = 500;       // the window's trajectory store, and the page's
+const int maxRenderTrajectories = 10000;  // flowsketch-render's largest store
 const int maxTrajectoryPoints = 2000;  // capacity of one trajectory, start point included
 
 // The field number; also the value of the field's menu entry.
@@ -113,17 +115,23 @@ struct FieldParams {
 const FieldParams startFieldParams = {0.21f, 0.0441f, 0.25f};
 
 struct Sketch {
+    Sketch() = default;
+    Sketch(const Sketch&) = delete;
+    Sketch& operator=(const Sketch&) = delete;
+
     FieldParams params;                      // startFieldParams, never changed
     FlowFieldId field;                       // field of the next traced trajectory
     Formula curve;                           // F of the Curve field; not compiled when none
     RandomSource random;                     // source of the start points
-    int trajectoryCount;                     // valid records, 0 .. maxTrajectories
-    Trajectory trajectories[maxTrajectories];
+    int trajectoryCount;                     // valid records, 0 .. capacity
+    int capacity;                            // records of the store
+    Trajectory* trajectories;                // the store, capacity records, zero when made
 };
 
-// A sketch as the window starts one (see reset_sketch with startRandom), or
+// A sketch as the window starts one (see reset_sketch with startRandom)
+// with room for capacity trajectories (1 .. maxRenderTrajectories), or
 // nullptr when there is no memory for it. The caller frees it.
-Sketch* new_sketch();
+Sketch* new_sketch(int capacity = maxTrajectories);
 void free_sketch(Sketch* sketch);
 
 // Puts sketch back to its start with random as its source: startFieldParams,
@@ -170,7 +178,8 @@ void follow_curve_trajectory(const Formula& curve, const FlowPoint& start, Traje
 // Appends to the store one trajectory of the sketch's field from a random
 // start point, x drawn first from the sketch's source, by follow_trajectory
 // (by follow_curve_trajectory with the sketch's curve for curveField).
-// Does nothing, and draws no random number, when the store is full.
+// Does nothing, and draws no random number, when the store is full
+// (capacity trajectories).
 void trace_trajectory(Sketch& sketch);
 
 // Makes field the sketch's field and discards every stored trajectory; the

@@ -9,11 +9,17 @@
 // so y grows upwards as in the window and the stored coordinates are written
 // as they are, holding for each stored trajectory, in store order, its start
 // marker, a <circle> of radius markerRadius around point 0 in markerColour,
-// and its <polyline> through its pointCount points in trajectoryColour. Both
-// are unfilled and stroked one pixel of the shorter side wide at the
-// picture's own size, as OpenGL draws lines; they scale with the picture.
-// Coordinates have 7 significant digits; colours are the 8-bit values the
-// window shows.
+// and its <polyline> in trajectoryColour. Both are unfilled and stroked one
+// pixel of the shorter side wide at the picture's own size, as OpenGL draws
+// lines; they scale with the picture. The polyline is the trajectory as a
+// reader sees it: its points up to where it comes to rest (settled_length,
+// common/polyline_simplify.h), simplified within a tolerance of a
+// twentieth of a pixel of the longer side, starting at point 0; every
+// point of the trajectory lies within that tolerance of it. Coordinates
+// have as many decimals as put them within a hundredth of a pixel (5 at
+// 800 x 800), the marker's radius 7 significant digits; colours are the
+// 8-bit values the window shows. A write allocates the simplification's
+// work arrays once (ENOMEM when it cannot).
 //
 // Written through write_file_atomically: on failure false, error filled, and
 // whatever was at path before is kept. write_sketch_svg writes the same text

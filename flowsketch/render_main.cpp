@@ -90,11 +90,9 @@ static int context_failure(const char* message)
     return failureStatus;
 }
 
-// One redraw of the whole store, as the window's display callback does,
-// read back into pixels.
-static RgbImage draw_and_read(const Sketch& sketch, const RenderOptions& options, unsigned char* pixels)
+// The picture in the framebuffer read back into pixels.
+static RgbImage read_picture(const RenderOptions& options, unsigned char* pixels)
 {
-    draw_sketch(sketch);
     glFinish();
     RowOrder order = read_framebuffer_rgb(pixels);
     return RgbImage{pixels, options.width, options.height, order};
@@ -102,7 +100,11 @@ static RgbImage draw_and_read(const Sketch& sketch, const RenderOptions& options
 
 // Traces the trajectories one by one, adding a video frame after every
 // videoEvery of them when there is a video, and leaves the final picture in
-// pixels, described by picture. Status 0, or 1 after printing why.
+// pixels, described by picture. A video frame draws only the trajectories
+// traced since the one before over it, which gives the pixels of the
+// window's whole redraw at any count without its cost growing with the
+// store; the final picture is that whole redraw. Status 0, or 1 after
+// printing why.
 static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoOutput* video, unsigned char* pixels,
                           RgbImage* picture)
 {
@@ -114,15 +116,21 @@ static int trace_and_draw(Sketch& sketch, const RenderOptions& options, VideoOut
     set_sketch_gl_state();
     set_sketch_view(options.width, options.height);
     start_picture(sketch, options);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    int drawn = 0;
     for (int traced = 1; traced <= options.trajectories; traced++) {
         trace_trajectory(sketch);
-        if (video_frame_due(*video, traced) &&
-            !add_video_output_frame(video, draw_and_read(sketch, options, pixels))) {
-            close_gl_context();
-            return failureStatus;
+        if (video_frame_due(*video, traced)) {
+            draw_trajectories_from(sketch, drawn);
+            drawn = sketch.trajectoryCount;
+            if (!add_video_output_frame(video, read_picture(options, pixels))) {
+                close_gl_context();
+                return failureStatus;
+            }
         }
     }
-    *picture = draw_and_read(sketch, options, pixels);
+    draw_sketch(sketch);
+    *picture = read_picture(options, pixels);
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
         char message[64];
@@ -234,7 +242,7 @@ int main(int argc, char** argv)
     if (status != parsedOptions) {
         return status;
     }
-    Sketch* sketch = new_sketch();
+    Sketch* sketch = new_sketch(options.trajectories);
     if (sketch == nullptr) {
         fprintf(stderr, "%s: no memory for the trajectory store\n", renderProgramName);
         return failureStatus;

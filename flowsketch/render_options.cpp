@@ -122,9 +122,9 @@ static void default_output(int field, char* path)
 static bool check_video(const OptionText& text, RenderOptions* options)
 {
     unsigned long long every = 0;
-    if (!parse_whole(text.videoEvery.c_str(), maxTrajectories, &every) || every == 0) {
+    if (!parse_whole(text.videoEvery.c_str(), maxRenderTrajectories, &every) || every == 0) {
         usage_error("--video-every: \"%s\" is not a whole number from 1 to %d", escaped(text.videoEvery).c_str(),
-                    maxTrajectories);
+                    maxRenderTrajectories);
         return false;
     }
     unsigned long long fps = 0;
@@ -182,9 +182,9 @@ static bool check_options(const OptionText& text, RenderOptions* options)
     if (!check_field(text, options)) {
         return false;
     }
-    if (!parse_whole(text.trajectories.c_str(), maxTrajectories, &number) || number == 0) {
+    if (!parse_whole(text.trajectories.c_str(), maxRenderTrajectories, &number) || number == 0) {
         usage_error("--trajectories: \"%s\" is not a whole number from 1 to %d",
-                    escaped(text.trajectories).c_str(), maxTrajectories);
+                    escaped(text.trajectories).c_str(), maxRenderTrajectories);
         return false;
     }
     options->trajectories = static_cast<int>(number);
@@ -237,7 +237,8 @@ static void add_options(CLI::App& app, OptionText& text)
                    "+ - * / ^, sin, sqrt, abs, min, ...) that is zero on the curve, such as \"x^2+y^2-0.09\"; "
                    "trajectories are pulled onto F = 0 from either side and circulate along it")
         ->type_name("F");
-    app.add_option("--trajectories", text.trajectories, "trajectories traced and drawn, 1 to 500")
+    app.add_option("--trajectories", text.trajectories, "trajectories traced and drawn, 1 to " + std::to_string(maxRenderTrajectories) +
+                       " (the window traces 500)")
         ->type_name("N")
         ->default_str(defaultTrajectories);
     app.add_option("--size", text.size,
@@ -267,7 +268,8 @@ static void add_options(CLI::App& app, OptionText& text)
                        "still writes (an .svg as well)")
         ->type_name("FILE");
     app.add_option("--video-every", text.videoEvery,
-                   "a video frame every N traced trajectories, 1 to 500; 5 makes the default 500 trajectories "
+                   "a video frame every N traced trajectories, 1 to " + std::to_string(maxRenderTrajectories) +
+                       "; 5 makes the default 500 trajectories "
                    "100 frames, 3.3 s at 30 fps: three times the window's pace of one trajectory every 20 ms")
         ->type_name("N")
         ->default_str(std::to_string(defaultVideoEvery));

@@ -35,7 +35,7 @@ const int maxRenderThreads = 16;  // --threads takes 1 to this, as painter-rende
 struct RenderOptions {
     int field;                        // FlowFieldId, 0..8, or curveField with --curve
     char curve[maxFormulaLength + 1]; // the --curve formula, "" without one
-    int trajectories;                 // 1..maxTrajectories
+    int trajectories;                 // 1..maxRenderTrajectories
     int width;                        // pixels, 1 up
     int height;
     unsigned int seed;                // initial state of the random source

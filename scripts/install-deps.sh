@@ -14,6 +14,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick parallel ffmpeg
     emscripten chromium nodejs python3 python3-markdown dpkg-dev
     clang libclang-rt-14-dev
+    libcairo2-dev libcairo2-doc poppler-utils librsvg2-bin
 )
 
 missing=()

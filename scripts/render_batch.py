@@ -29,6 +29,20 @@ Contract:
   JOBS:LINE: with the program's error line and its exit status; the others
   still run. The last line counts the jobs done and failed. The renderers
   write their files atomically.
+- --timeout S stops a job still running S seconds after it started (GNU
+  parallel's --timeout, which looks once a second, so a job may run up to a
+  second more): the job's process group gets TERM, TERM again a second
+  later, and KILL 5 seconds after the first if anything of it still
+  runs. The renderers remove their temporary files at TERM. A stopped job
+  is a failed one, reported as JOBS:LINE: with what the program printed and
+  "PROGRAM was stopped after S seconds"; parallel's own notice of it (its
+  command line, the job runner's) is not passed on. A job killed before it
+  could report (one that outlived the grace, or one on another machine) is
+  reported with the same line when parallel has ended.
+- A signal that ends the batch (INT, TERM, HUP) is passed on to GNU parallel
+  as TERM: it stops the running jobs in the same way, prints nothing of
+  them, and the batch ends with the last line counting what finished, exit
+  status 128 + the signal's number.
 - --dry-run checks the lines and prints each job, JOBS:LINE: and the
   program's path and words as bash's printf %q quotes them (bash itself
   quotes them, given the words as its arguments), running none.
@@ -36,9 +50,9 @@ Contract:
   --sshloginfile, --slf, --workdir, --wd, --ssh, and anything after --) are
   passed to it as given; every machine needs this checkout and its build at
   the same path.
-Exit status: 0 every job done; 1 a job failed or could not run (or the
-build, or GNU parallel, is missing); 2 bad usage or refused lines, with
-nothing run.
+Exit status: 0 every job done; 1 a job failed, was stopped or could not
+run (or the build, or GNU parallel, is missing); 2 bad usage or refused
+lines, with nothing run; 128 + N ended by signal N.
 """
 
 import os
@@ -54,6 +68,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 JOB_RUNNER = os.path.join(ROOT, 'scripts', 'render-batch-job.sh')
 MAX_JOBS = 1000              # largest --jobs value
 MAX_JOBS_DIGITS = 4
+MAX_TIMEOUT = 1000000        # largest --timeout, in seconds (over 11 days)
+MAX_TIMEOUT_DIGITS = 7
+# How parallel stops a job whose time is up: TERM, TERM again should the
+# first have come before the program started, then KILL; milliseconds
+# between them, STOP_GRACE_MS in all.
+STOP_GRACE_MS = 5000
+TERM_SEQUENCE = f'TERM,1000,TERM,{STOP_GRACE_MS - 1000},KILL,25'
+# parallel's notice of a job it stopped for its timeout, a line followed by
+# one more, the job's command line with the same start.
+TIMEOUT_NOTICE = b'parallel: Warning: This job was killed because it timed out:\n'
+NOTICE_START = b'parallel: Warning: '
 FIELD_SEPARATOR = '\x1f'     # between the words of one job in parallel's input
 BYTE_ORDER_MARK = b'\xef\xbb\xbf'  # U+FEFF in UTF-8, which some editors put first
 BLANKS = ' \t'
@@ -90,6 +115,10 @@ not those on PATH; when one is missing it is built first (scripts/build.sh).
 Options:
   -j, --jobs N         jobs at a time on each machine, 1 to {MAX_JOBS}
                        (default: one per CPU thread)
+  --timeout S          stop a job still running after S seconds, 1 to
+                       {MAX_TIMEOUT} (GNU parallel's --timeout, which looks once
+                       a second): it gets TERM, then KILL {STOP_GRACE_MS // 1000} seconds
+                       later if it still runs, and counts as failed
   --build DIR          run the programs of the build in DIR as they are
                        (default: $VP_BUILD_DIR, else the checkout's build/)
   -S, --sshlogin LOGIN, --sshloginfile FILE, --slf FILE, --workdir DIR,
@@ -104,10 +133,12 @@ Options:
   -h, --help           this help
 
 A failed job is reported as JOBS:LINE: with the program's error line and exit
-status; the other jobs still run. The last line counts the jobs done and
+status; a job stopped by --timeout as JOBS:LINE: PROGRAM was stopped after S
+seconds. The other jobs still run. The last line counts the jobs done and
 failed. A progress bar is shown only when standard error is a terminal.
-Exit status: 0 every job done; 1 a job failed or could not run; 2 bad usage
-or refused lines.
+Exit status: 0 every job done; 1 a job failed, was stopped or could not run;
+2 bad usage or refused lines; 128 + N ended by signal N (the running jobs
+stopped).
 """
 
 
@@ -234,10 +265,11 @@ class BashQuoter:
 
 
 def read_options(args):
-    """The command line: (jobs file, --jobs text or None, dry run, build dir or
-    None, parallel's options)."""
+    """The command line: (jobs file, --jobs text or None, --timeout text or
+    None, dry run, build dir or None, parallel's options)."""
     jobs_file = None
     job_count = None
+    timeout = None
     dry_run = False
     build_dir = os.environ.get('VP_BUILD_DIR') or None
     pass_through = []
@@ -249,12 +281,14 @@ def read_options(args):
             sys.exit(0)
         elif arg in ('-n', '--dry-run'):
             dry_run = True
-        elif arg in ('-j', '--jobs', '--build') + PARALLEL_VALUE_OPTIONS:
+        elif arg in ('-j', '--jobs', '--timeout', '--build') + PARALLEL_VALUE_OPTIONS:
             if i + 1 >= len(args):
                 usage_error(f'{arg}: missing its value')
             value = args[i + 1]
             if arg in ('-j', '--jobs'):
                 job_count = value
+            elif arg == '--timeout':
+                timeout = value
             elif arg == '--build':
                 build_dir = value
             else:
@@ -262,6 +296,8 @@ def read_options(args):
             i += 1
         elif arg.startswith('--jobs='):
             job_count = arg.split('=', 1)[1]
+        elif arg.startswith('--timeout='):
+            timeout = arg.split('=', 1)[1]
         elif arg.startswith('--build='):
             build_dir = arg.split('=', 1)[1]
         elif any(arg.startswith(o + '=') for o in PARALLEL_VALUE_OPTIONS if o.startswith('--')):
@@ -276,16 +312,30 @@ def read_options(args):
         else:
             jobs_file = arg
         i += 1
-    return jobs_file, job_count, dry_run, build_dir, pass_through
+    return jobs_file, job_count, timeout, dry_run, build_dir, pass_through
 
 
-def check_jobs_file(jobs_file, job_count):
+def whole_number(text, digits, largest):
+    """The text as a whole number from 1 to largest, or None."""
+    if not (text.isascii() and text.isdigit() and len(text) <= digits):
+        return None
+    number = int(text)
+    return number if 1 <= number <= largest else None
+
+
+def check_options(jobs_file, job_count, timeout):
+    """The job file and the numbers checked; the timeout in seconds, or
+    None."""
     if jobs_file is None:
         usage_error('no job file given (see --help)')
-    if job_count is not None and not (job_count.isascii() and job_count.isdigit() and
-                                      len(job_count) <= MAX_JOBS_DIGITS and
-                                      1 <= int(job_count) <= MAX_JOBS):
+    if job_count is not None and whole_number(job_count, MAX_JOBS_DIGITS, MAX_JOBS) is None:
         usage_error(f'--jobs: "{job_count}" is not a whole number from 1 to {MAX_JOBS}')
+    seconds = None
+    if timeout is not None:
+        seconds = whole_number(timeout, MAX_TIMEOUT_DIGITS, MAX_TIMEOUT)
+        if seconds is None:
+            usage_error(f'--timeout: "{timeout}" is not a whole number of seconds from 1 to '
+                        f'{MAX_TIMEOUT}')
     if any(is_control(c) or c == '\t' for c in jobs_file):
         usage_error("the job file's name holds a control character")
     if os.path.isdir(jobs_file):
@@ -294,6 +344,7 @@ def check_jobs_file(jobs_file, job_count):
         usage_error(f'{jobs_file}: No such file or directory')
     if not os.access(jobs_file, os.R_OK):
         usage_error(f'{jobs_file}: Permission denied')
+    return seconds
 
 
 def job_lines(jobs_file):
@@ -376,17 +427,98 @@ def ensure_programs(used, build_dir, build_given):
     return parallel
 
 
-def run_jobs(parallel, jobs_file, jobs, job_count, pass_through):
+def seconds_text(seconds):
+    return '1 second' if seconds == 1 else f'{seconds} seconds'
+
+
+class NoticeFilter:
+    """parallel's standard error passed on as it comes, but for its notice
+    of a job stopped for its timeout (TIMEOUT_NOTICE, and the line after it,
+    the job's command line): the job reports itself. The notice may follow
+    the progress bar on its line. A piece that may be the start of a notice
+    is held back until the next piece tells."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.pending = b''
+        self.dropping = False     # in the command line of a notice
+        self.writable = True      # standard error takes what comes
+
+    def pass_on(self, data):
+        """Writes data; once standard error fails (closed, full), what comes
+        is read and dropped, so that parallel still runs to its end."""
+        while data and self.writable:
+            try:
+                data = data[os.write(self.fd, data):]
+            except OSError:
+                self.writable = False
+
+    def feed(self, data):
+        self.pending += data
+        while self.pending:
+            if self.dropping:
+                head = self.pending[:len(NOTICE_START)]
+                if not NOTICE_START.startswith(head):
+                    self.dropping = False
+                    continue
+                end = self.pending.find(b'\n')
+                if end < 0:
+                    if len(head) == len(NOTICE_START):
+                        self.pending = NOTICE_START
+                    return
+                self.pending = self.pending[end + 1:]
+                self.dropping = False
+                continue
+            at = self.pending.find(TIMEOUT_NOTICE)
+            if at >= 0:
+                self.pass_on(self.pending[:at])
+                self.pending = self.pending[at + len(TIMEOUT_NOTICE):]
+                self.dropping = True
+                continue
+            held = 0
+            for size in range(min(len(self.pending), len(TIMEOUT_NOTICE) - 1), 0, -1):
+                if TIMEOUT_NOTICE.startswith(self.pending[-size:]):
+                    held = size
+                    break
+            self.pass_on(self.pending[:len(self.pending) - held])
+            self.pending = self.pending[len(self.pending) - held:]
+            return
+
+    def finish(self):
+        if not self.dropping:
+            self.pass_on(self.pending)
+        self.pending = b''
+
+
+class Stopping:
+    """How a signal ends the batch. Before GNU parallel runs it ends at once
+    (the temporary folder goes with it); while parallel runs, each signal is
+    passed on to it as TERM, and the batch ends once parallel has stopped
+    its jobs and ended."""
+
+    def __init__(self):
+        self.parallel = None
+        self.signal = None
+
+    def __call__(self, number, frame):
+        if self.parallel is None:
+            sys.exit(128 + number)
+        self.signal = number
+        self.parallel.send_signal(signal.SIGTERM)
+
+
+def run_jobs(parallel, jobs_file, jobs, job_count, timeout, pass_through, stopping):
     """The jobs run by GNU parallel; the summary line; the exit status."""
     with tempfile.TemporaryDirectory(prefix='render-batch.') as work:
         # parallel's input: one record per job, ended by a NUL, its fields the
-        # job runner, the job file's name, the line number, the program and
-        # its words.
+        # job runner (with the timeout), the job file's name, the line
+        # number, the program and its words.
         records = os.path.join(work, 'jobs')
         joblog = os.path.join(work, 'joblog')
+        runner = [JOB_RUNNER] + (['--timeout', str(timeout)] if timeout else [])
         with open(records, 'wb') as f:
             for number, path, words in jobs:
-                fields = [JOB_RUNNER, jobs_file, str(number), path] + words
+                fields = runner + [jobs_file, str(number), path] + words
                 f.write(os.fsencode(FIELD_SEPARATOR.join(fields)) + b'\0')
         # The command is bare bash: --colsep makes each field of a record one
         # argument after it, which parallel quotes for the shell it starts, so
@@ -397,13 +529,29 @@ def run_jobs(parallel, jobs_file, jobs, job_count, pass_through):
         # give it to the first one).
         options = ['--will-cite', '--halt', 'never', '--group', '--null', '--colsep',
                    FIELD_SEPARATOR, '--trim', 'n', '--arg-file', records, '--joblog', joblog,
-                   '--jobs', job_count or '100%']
+                   '--jobs', job_count or '100%', '--termseq', TERM_SEQUENCE]
+        if timeout:
+            options += ['--timeout', str(timeout)]
         if sys.stderr.isatty():
             options.append('--bar')
-        status = subprocess.run([parallel] + options + pass_through + ['bash'],
-                                stdin=subprocess.DEVNULL).returncode
-        # The job log: a header, then one line per job that ran, its exit
-        # status in column 7 and the signal that ended it in column 8.
+        sys.stderr.flush()
+        run = subprocess.Popen([parallel] + options + pass_through + ['bash'],
+                               stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        stopping.parallel = run
+        notices = NoticeFilter(sys.stderr.fileno())
+        while True:
+            data = os.read(run.stderr.fileno(), 65536)
+            if not data:
+                break
+            notices.feed(data)
+        notices.finish()
+        run.stderr.close()
+        status = run.wait()
+        stopping.parallel = None
+        # The job log: a header, then one line per job that ran, its number
+        # in column 1, its exit status in column 7 (-1: stopped by parallel
+        # for its timeout, and the runner could not say so) and the signal
+        # that ended it in column 8.
         done = failed = 0
         if os.path.exists(joblog):
             with open(joblog, 'rb') as f:
@@ -413,33 +561,36 @@ def run_jobs(parallel, jobs_file, jobs, job_count, pass_through):
                         continue
                     if columns[6] == b'0' and columns[7] == b'0':
                         done += 1
-                    else:
-                        failed += 1
+                        continue
+                    failed += 1
+                    if timeout and columns[6] == b'-1' and columns[0].isdigit():
+                        number, path, _ = jobs[int(columns[0]) - 1]
+                        say(f'{jobs_file}:{number}: {os.path.basename(path)} was stopped after '
+                            f'{seconds_text(timeout)}')
     not_run = len(jobs) - done - failed
+    if stopping.signal is not None:
+        say(f'{PROGRAM}: stopped by {signal.Signals(stopping.signal).name}: {done} done, '
+            f'{failed} failed, {not_run} not finished')
+        return 128 + stopping.signal
     summary = f'{done} done, {failed} failed' + (f', {not_run} not run' if not_run > 0 else '')
     say(f'{PROGRAM}: {summary}')
     return 1 if failed > 0 or not_run > 0 or status < 0 or status > 101 else 0
 
 
-def main(args):
-    jobs_file, job_count, dry_run, build_dir, pass_through = read_options(args)
-    check_jobs_file(jobs_file, job_count)
+def main(args, stopping):
+    jobs_file, job_count, timeout, dry_run, build_dir, pass_through = read_options(args)
+    timeout = check_options(jobs_file, job_count, timeout)
     build_given = build_dir is not None
     build_dir = os.path.realpath(build_dir if build_given else os.path.join(ROOT, 'build'))
     jobs, used = check_lines(jobs_file, build_dir, dry_run)
     if dry_run:
         return 0
     parallel = ensure_programs(used, build_dir, build_given)
-    return run_jobs(parallel, jobs_file, jobs, job_count, pass_through)
-
-
-def end_on_signal(number, frame):
-    """A signal that ends the batch: the temporary folder goes with it, and
-    the exit status is a shell's, 128 + its number."""
-    sys.exit(128 + number)
+    return run_jobs(parallel, jobs_file, jobs, job_count, timeout, pass_through, stopping)
 
 
 if __name__ == '__main__':
+    stopping = Stopping()
     for ending in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        signal.signal(ending, end_on_signal)
-    sys.exit(main(sys.argv[1:]))
+        signal.signal(ending, stopping)
+    sys.exit(main(sys.argv[1:], stopping))

@@ -2,7 +2,10 @@
 // from the options (start paused, the --menu commands, resume, the frames,
 // pause) or from --recipe; it is replayed into a framebuffer object of an
 // EGL context, paused at its end, and the canvas, the picture at the last
-// pause, is written; with --video, also the painting as it grows.
+// pause, is written; with --video, also the painting as it grows. A
+// picture in tiles, supersampled, on a page or as a PDF takes the print
+// path (print_render.h): the recipe replayed once for each tile. With
+// --plot the first run's frames also go into the pen plot (painter/plot).
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +14,16 @@
 #include <cstring>
 
 #include "common/image_file.h"
+#include "common/pdf_file.h"
 #include "common/text_escape.h"
 #include "common/video_output.h"
 #include "egl/gl_context.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/frame_step.h"  // set_frame_threads
 #include "painter/shading/view.h"
+#include "painter/renderer/compose.h"
+#include "painter/plot/plot.h"
+#include "painter/renderer/print_render.h"
 #include "painter/renderer/print_scene.h"
 #include "painter/renderer/progress.h"
 #include "painter/renderer/render_options.h"
@@ -36,6 +43,8 @@ static Session* session = nullptr;          // the one painting of the run
 static unsigned char* timeLapse = nullptr;  // the drawable at a time-lapse frame
 static VideoOutput video;
 static FILE* pictureStream = nullptr;       // standard output kept for the picture, with -o -
+static Plot* plot = nullptr;                // --plot's, collected in the run that paints it
+static bool plotting = false;               // the run being painted collects it
 static int autoPaintEvent = -1;             // with --frames auto, the recipe's paint line it ends
 static CoverageWatch coverage = {nullptr, 0, {0, 0, 0}, false, 0, -1.0};  // --frames auto's checks
 
@@ -147,6 +156,67 @@ static bool write_picture(const char* path, const RgbImage& image)
     return ok;
 }
 
+// The picture's place on the plot's paper: the page of --paper, or the
+// picture alone at --dpi.
+static PlotArea plot_area_of(const PageLayout& page)
+{
+    const double mm = mmPerInch / page.dpi;
+    return PlotArea{page.pageWidth * mm, page.pageHeight * mm, page.pictureX * mm,
+                    page.pictureY * mm, page.pictureWidth * mm, page.pictureHeight * mm};
+}
+
+static PageLayout page_of_run()
+{
+    return options.print.paperGiven ? options.print.page
+                                    : picture_page(options.width, options.height, options.print.dpi);
+}
+
+// The plot for --plot, made before painting; false after a line on
+// standard error.
+static bool begin_plot()
+{
+    if (options.print.plot[0] == '\0') {
+        return true;
+    }
+    const PlotSettings settings = {options.print.pens, options.print.minLengthMm};
+    plot = new_plot(plot_area_of(page_of_run()), settings);
+    if (plot == nullptr) {
+        fprintf(stderr, "%s: not enough memory for a plot\n", program);
+        return false;
+    }
+    plotting = true;
+    return true;
+}
+
+// The plot's points under a painted canvas take their colours from it.
+static void take_plot_colours(const unsigned char* canvas, const TileRect& rect, int renderWidth,
+                              int renderHeight)
+{
+    if (plot != nullptr) {
+        plot_take_colours(*plot, PictureRegion{canvas, rect.x, rect.y, rect.width, rect.height,
+                                               renderWidth, renderHeight});
+    }
+}
+
+// Writes the plot; false after a line on standard error.
+static bool write_plot()
+{
+    if (plot == nullptr) {
+        return true;
+    }
+    FileError error;
+    PlotSummary summary;
+    const bool written = save_plot(*plot, options.print.plot, &summary, &error);
+    if (!written) {
+        char name[maxPathLength * 4];
+        escape_control_chars(options.print.plot, name, sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, error.reason);
+    }
+    free_plot(plot);
+    plot = nullptr;
+    return written;
+}
+
 struct FrameObserver {
     Progress progress;
     long framesBefore;  // of the runs painted before this one (--transparent paints two)
@@ -222,11 +292,46 @@ static void settle_frame_count(const FrameObserver& observer)
     }
 }
 
+// The replay, frame by frame, each frame's steps into the plot; "Clean"
+// or a new background (which cleans) drops what it holds.
+static void replay_into_plot(FrameObserver& observer)
+{
+    ReplayPosition position = replayStart;
+    int looked = 0;  // events before this one are looked at
+    long frames = 0;
+    while (replay_next(*session, recipe, position)) {
+        for (; looked < position.event; looked++) {
+            const RecipeEvent& e = recipe.events[looked];
+            if ((e.kind == menuEvent && e.command == cleanCommand) || e.kind == backgroundEvent) {
+                plot_clean(*plot);
+            }
+        }
+        plot_frame(*plot, session->painting, session->view);
+        if (!frame_done(++frames, &observer)) {
+            return;  // --frames auto has found its count: the rest is not played
+        }
+    }
+    for (; looked < recipe.eventCount; looked++) {
+        const RecipeEvent& e = recipe.events[looked];
+        if ((e.kind == menuEvent && e.command == cleanCommand) || e.kind == backgroundEvent) {
+            plot_clean(*plot);
+        }
+    }
+}
+
+// The canvas of a multisampled drawable: its samples resolved first.
+static void snapshot_resolved(Canvas& canvas)
+{
+    resolve_multisampling();
+    snapshot_canvas(canvas);
+}
+
 // A session at the run's size started from the recipe on header's
 // background (the transparent picture's two runs have their own), the
 // recipe replayed and paused at its end; false after a line on standard
-// error. The session stays for the caller.
-static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
+// error. The session stays for the caller. A tile's run paints its part of
+// the render into a canvas of the tile's size.
+static bool paint_run(const RecipeHeader& header, FrameObserver& observer, const TileRun* tile = nullptr)
 {
     destroy_session(session);
     session = create_session();
@@ -234,11 +339,19 @@ static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
         fprintf(stderr, "%s: not enough memory for a painting\n", program);
         return false;
     }
-    session->view.canvasWidth = options.width;
-    session->view.canvasHeight = options.height;
+    ViewParams& view = session->view;
+    view.canvasWidth = tile != nullptr ? tile->rect.width : options.width;
+    view.canvasHeight = tile != nullptr ? tile->rect.height : options.height;
+    if (tile != nullptr && (tile->rect.width != tile->renderWidth || tile->rect.height != tile->renderHeight)) {
+        view.pictureWidth = tile->renderWidth;
+        view.pictureHeight = tile->renderHeight;
+        view.tileX = tile->rect.x;
+        view.tileY = tile->rect.y;
+    }
     session->canvas.rowOrder = topRowFirst;
     session->hooks.begin_canvas_pixels = set_lower_left_origin;
     session->hooks.end_canvas_pixels = set_upper_left_origin;
+    session->hooks.snapshot_canvas = framebuffer_samples() > 1 ? snapshot_resolved : nullptr;
     const RecipeHeader given = recipe.header;
     recipe.header = header;
     recipe.header.width = options.width;
@@ -264,7 +377,11 @@ static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
         fprintf(stderr, "%s: not enough memory to watch the painting's coverage\n", program);
         return false;
     }
-    replay_events(*session, recipe, frame_done, &observer);
+    if (plotting) {
+        replay_into_plot(observer);
+    } else {
+        replay_events(*session, recipe, frame_done, &observer);
+    }
     if (observer.watching) {
         end_coverage_watch(coverage);
         settle_frame_count(observer);
@@ -273,30 +390,6 @@ static bool paint_run(const RecipeHeader& header, FrameObserver& observer)
     // picture is then its last frame, as when the window replays it.
     session_pause(*session);
     return true;
-}
-
-// The picture painted on black (k) and on white (w), the same strokes over
-// either: where a stroke covers a pixel with alpha a, k = a c and w = a c +
-// (1 - a) 255. So a is 255 minus their difference (the channels' mean),
-// and the colour k / a. Laid over any background the RGBA picture is what
-// painting over that background gives, but for the rounding of the
-// blending.
-static void compose_transparent(const unsigned char* k, const unsigned char* w,
-                                unsigned char* rgba, size_t pixels)
-{
-    for (size_t i = 0; i < pixels; i++) {
-        int difference = 0;
-        for (int c = 0; c < 3; c++) {
-            difference += w[3 * i + c] - k[3 * i + c];
-        }
-        const int alpha = 255 - (difference + 1) / 3;
-        const int a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-        for (int c = 0; c < 3; c++) {
-            const int colour = a == 0 ? 0 : (k[3 * i + c] * 255 + a / 2) / a;
-            rgba[4 * i + c] = static_cast<unsigned char>(colour > 255 ? 255 : colour);
-        }
-        rgba[4 * i + 3] = static_cast<unsigned char>(a);
-    }
 }
 
 // --transparent: the recipe painted twice, on black and on white, and the
@@ -315,9 +408,12 @@ static int render_transparent(FrameObserver& observer)
         RecipeHeader header = recipe.header;
         header.backgroundGiven = true;
         memcpy(header.background, grounds[run], sizeof header.background);
+        plotting = plot != nullptr && run == 0;
         ok = paint_run(header, observer);
         if (ok && run == 0) {
             memcpy(onBlack, session->canvas.pixels, pixels * 3);
+            take_plot_colours(onBlack, TileRect{0, 0, options.width, options.height}, options.width,
+                              options.height);
             observer.framesBefore = observer.framesDone;
         }
     }
@@ -327,13 +423,105 @@ static int render_transparent(FrameObserver& observer)
         fflush(stdout);
         RgbImage image = {rgba, options.width, options.height, topRowFirst};
         image.channels = 4;
-        ok = write_picture(options.output, image);
+        ok = write_picture(options.output, image) && write_plot();
     }
     free(rgba);
     free(onBlack);
     destroy_session(session);
     close_gl_context();
     return ok ? 0 : 1;
+}
+
+// What the print path's tiles are painted with.
+struct PrintRun {
+    FrameObserver* observer;
+    GlContextError error;
+    int framebufferWidth;   // of the framebuffer made last, 0 for none
+    int framebufferHeight;
+    PictureNotes notes;     // the PNG's, filled by the first run
+};
+
+// The run's part of the picture painted on its ground: the framebuffer
+// made at the tile's size when it changes; its canvas, or null after a
+// line on standard error.
+static const unsigned char* paint_tile(const TileRun& run, void* context)
+{
+    PrintRun& print = *static_cast<PrintRun*>(context);
+    const TileRect& rect = run.rect;
+    if (rect.width != print.framebufferWidth || rect.height != print.framebufferHeight) {
+        if (!create_framebuffer(rect.width, rect.height, &print.error) ||
+            !use_multisampling(run.multisamples, &print.error)) {
+            fprintf(stderr, "%s: %s\n", program, print.error.message);
+            return nullptr;
+        }
+        print.framebufferWidth = rect.width;
+        print.framebufferHeight = rect.height;
+    }
+    RecipeHeader header = recipe.header;
+    if (run.ground != paintingGround) {
+        const unsigned char grounds[2][3] = {{0, 0, 0}, {255, 255, 255}};
+        header.backgroundGiven = true;
+        memcpy(header.background, grounds[run.ground == blackGround ? 0 : 1], sizeof header.background);
+    }
+    FrameObserver& observer = *print.observer;
+    observer.framesBefore = run.index * recipe_frames(recipe);
+    plotting = plot != nullptr && run.index == 0;
+    if (!paint_run(header, observer, &run)) {
+        return nullptr;
+    }
+    if (run.ground != whiteGround) {
+        take_plot_colours(session->canvas.pixels, rect, run.renderWidth, run.renderHeight);
+    }
+    if (run.index == 0 && print.notes.textKey == nullptr && options.destination.format == pngPicture) {
+        const Recipe& record = options.transparent ? recipe : session_recipe(*session);
+        if (format_recipe(record, recipeText, sizeof recipeText) > 0) {
+            print.notes.textKey = recipeTextKey;
+            print.notes.text = recipeText;
+        }
+    }
+    return session->canvas.pixels;
+}
+
+// The picture in tiles, supersampled, on a page or as a PDF.
+static int render_print(const TilePlan& plan, FrameObserver& observer)
+{
+    const bool paper = options.print.paperGiven;
+    PrintJob job;
+    job.plan = plan;
+    job.transparent = options.transparent;
+    job.format = options.destination.format;
+    job.path = options.destination.toStandardOutput ? "standard output" : options.output;
+    job.stream = options.destination.toStandardOutput ? pictureStream : nullptr;
+    job.page = paper ? options.print.page : picture_page(options.width, options.height, options.print.dpi);
+    for (int c = 0; c < 3; c++) {
+        job.background[c] = recipe.header.backgroundGiven ? recipe.header.background[c]
+                                                          : colour_to_byte(defaultViewParams.background[c]);
+    }
+    job.creator = program;
+    PrintRun run = {&observer, {""}, 0, 0, {nullptr, nullptr, 0.0}};
+    if (paper || options.print.dpiGiven) {
+        run.notes.dotsPerInch = job.page.dpi;
+    }
+    job.notes = &run.notes;
+    FileError error;
+    PrintOutcome outcome = print_picture(job, paint_tile, &run, &error);
+    if (outcome == writeFailed) {
+        char name[maxPathLength * 4];
+        escape_control_chars(job.path, name, sizeof name);
+        fprintf(stderr, "%s: cannot write %s: %s\n", program, name, error.reason);
+    }
+    if (pictureStream != nullptr) {
+        errno = 0;
+        if (fclose(pictureStream) != 0 && outcome == printed) {
+            perror("painter-render: standard output");
+            return 1;
+        }
+        pictureStream = nullptr;
+    }
+    end_progress(observer.progress, observer.framesDone);
+    destroy_session(session);
+    close_gl_context();
+    return outcome == printed && write_plot() ? 0 : 1;
 }
 
 static int usage_error(const char* message)
@@ -372,6 +560,12 @@ int main(int argc, char** argv)
             options.width = recipe.header.width;
             options.height = recipe.header.height;
         }
+        if (options.width > maxPictureSide || options.height > maxPictureSide) {
+            snprintf(message, sizeof message,
+                     "--recipe: its picture of %dx%d is beyond the largest, %dx%d; give --size",
+                     options.width, options.height, maxPictureSide, maxPictureSide);
+            return usage_error(message);
+        }
     } else {
         // Read and checked before anything is made: a bad file is bad usage.
         if (options.sceneFile[0] != '\0' &&
@@ -386,15 +580,43 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s: %s\n", program, contextError.message);
         return 1;
     }
-    const int limit = max_framebuffer_size();
-    if (options.width > limit || options.height > limit) {
-        snprintf(message, sizeof message,
-                 "--size: %dx%d is beyond this driver's largest picture, %dx%d", options.width,
-                 options.height, limit, limit);
+    TilePlan plan;
+    if (!plan_tiles(options.width, options.height, options.print.samples, options.print.tile,
+                    max_framebuffer_size(), max_samples(), &plan, message, sizeof message)) {
         close_gl_context();
         return usage_error(message);
     }
-    if (!create_framebuffer(options.width, options.height, &contextError)) {
+    const bool printPath = plan_is_tiled(plan) || options.print.paperGiven ||
+                           options.destination.format == pdfPicture ||
+                           (options.print.dpiGiven && options.destination.format == pngPicture);
+    // What needs the picture painted whole, in one framebuffer of its size.
+    const char* filmed = !plan_is_tiled(plan)               ? nullptr
+                         : options.every > 0                ? "--every"
+                         : options.video[0] != '\0'         ? "--video"
+                         : options.autoFrames               ? "--frames auto"
+                                                            : nullptr;
+    if (filmed != nullptr) {
+        if (plan.superX * plan.superY > 1) {
+            snprintf(message, sizeof message,
+                     "%s: cannot be combined with --samples %d, beyond this driver's %d: the "
+                     "picture is painted larger and reduced",
+                     filmed, plan.samples, plan.multisamples);
+        } else {
+            snprintf(message, sizeof message,
+                     "%s: cannot be combined with a picture painted in %d tiles of %dx%d", filmed,
+                     plan.columns * plan.rows, plan.tileWidth, plan.tileHeight);
+        }
+        close_gl_context();
+        return usage_error(message);
+    }
+    if (options.destination.format == pdfPicture && (options.width > maxPdfSide || options.height > maxPdfSide)) {
+        snprintf(message, sizeof message, "--output: a PDF's picture is at most %d x %d pixels, not %dx%d",
+                 maxPdfSide, maxPdfSide, options.width, options.height);
+        close_gl_context();
+        return usage_error(message);
+    }
+    if (!printPath && (!create_framebuffer(options.width, options.height, &contextError) ||
+                       !use_multisampling(plan.multisamples, &contextError))) {
         fprintf(stderr, "%s: %s\n", program, contextError.message);
         close_gl_context();
         return 1;
@@ -419,11 +641,19 @@ int main(int argc, char** argv)
                             options.fps, options.videoEvery, recipe_frames(recipe))) {
         return 1;
     }
+    if (!begin_plot()) {
+        return 1;
+    }
     FrameObserver observer = {};
     const int runs = options.transparent ? 2 : 1;
+    const long tiles = printPath ? static_cast<long>(plan.columns) * plan.rows : 1;
     // With --frames auto the bar has no end until the count is found.
-    begin_progress(observer.progress, options.autoFrames ? unknownTotal : runs * recipe_frames(recipe),
+    begin_progress(observer.progress,
+                   options.autoFrames ? unknownTotal : tiles * runs * recipe_frames(recipe),
                    options.quiet);
+    if (printPath) {
+        return render_print(plan, observer);
+    }
     if (options.transparent) {
         return render_transparent(observer);
     }
@@ -439,8 +669,10 @@ int main(int argc, char** argv)
     end_progress(observer.progress, session->paintedFrames);
     fflush(stdout);
 
-    const bool written =
-        !observer.failed && write_picture(options.output, canvas_image(session->canvas));
+    take_plot_colours(session->canvas.pixels, TileRect{0, 0, options.width, options.height},
+                      options.width, options.height);
+    const bool written = !observer.failed &&
+                         write_picture(options.output, canvas_image(session->canvas)) && write_plot();
     free(timeLapse);
     destroy_session(session);
     close_gl_context();

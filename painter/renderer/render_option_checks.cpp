@@ -339,15 +339,21 @@ bool check_render_options(const RenderOptionText& text, RenderOptions& options, 
             return false;
         }
     }
-    if (!choose_picture_output("--output", options.output,
-                               text.given.count("--format") > 0 ? text.format.c_str() : nullptr, 2,
-                               &options.destination, message, messageSize) ||
+    static const PictureFormat formats[] = {pngPicture, ppmPicture, pdfPicture};
+    if (!choose_picture_output_of("--output", options.output,
+                                  text.given.count("--format") > 0 ? text.format.c_str() : nullptr,
+                                  formats, 3, &options.destination, message, messageSize) ||
         !check_output_use(options, message, messageSize)) {
         return false;
     }
+    if (!check_print_options(text.print, text.given, options.destination.format, options.print,
+                             options.width, options.height, message, messageSize)) {
+        return false;
+    }
+    options.sizeGiven = options.sizeGiven || options.print.paperGiven;
     options.transparent = text.transparent;
-    if (text.transparent && options.destination.format != pngPicture) {
-        put_message(message, messageSize, "--transparent: needs PNG output, not PPM");
+    if (text.transparent && options.destination.format == ppmPicture) {
+        put_message(message, messageSize, "--transparent: needs PNG or PDF output, not PPM");
         return false;
     }
     if (text.transparent && (options.every > 0 || options.video[0] != '\0')) {

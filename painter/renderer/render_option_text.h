@@ -13,10 +13,12 @@
 #include "common/video_file.h"
 #include "painter/brush/brush.h"
 #include "painter/frame/workers.h"
+#include "painter/renderer/print_options.h"
 #include "painter/renderer/render_options.h"
+#include "painter/renderer/tile_plan.h"
 
 const int defaultSize = 800;
-const int maxSizeText = 100000;  // sizes beyond this are refused outright
+const int maxSizeText = maxPictureSide;  // a side beyond this is refused
 
 // Every option's text, its default where it has one.
 struct RenderOptionText {
@@ -49,6 +51,7 @@ struct RenderOptionText {
     bool diagnostics = false;
     bool quiet = false;
     bool version = false;
+    PrintOptionText print;        // print_options.h's
     std::set<std::string> given;  // the options given, by their long names
 };
 

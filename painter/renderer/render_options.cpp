@@ -30,7 +30,7 @@ static const char* const watchedOptions[] = {
     "--scene", "--scene-file", "--style", "--brushes", "--frames", "--seed", "--menu",
     "--settle", "--set", "--surface-only", "--fit", "--zoom", "--turn", "--background",
     "--output", "--format", "--recipe", "--video", "--video-every", "--fps", "--size",
-    "--print-scene"};
+    "--print-scene", "--every"};
 
 static std::string range_text(long min, long max)
 {
@@ -105,7 +105,9 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->type_name("N")
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
-    app.add_option("--size", text.size, "Picture size, N or WxH pixels, up to the driver's limit")
+    app.add_option("--size", text.size,
+                   "Picture size, N or WxH pixels, up to 65536 a side (in tiles beyond the "
+                   "driver's largest framebuffer)")
         ->type_name("N|WxH")
         ->capture_default_str();
     app.add_option("--seed", text.seed, "Initial state of the random source (1: the window's)")
@@ -148,7 +150,7 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
         ->check(whole_number(0, maxFrames))
         ->capture_default_str();
     app.add_option("-o,--output", text.output,
-                   "Output file, .png or .ppm (default: SCENE-STYLE.png); - for standard output")
+                   "Output file, .png, .ppm or .pdf (default: SCENE-STYLE.png); - for standard output")
         ->type_name("FILE");
     app.add_option("--format", text.format,
                    "Format for standard output or a device or FIFO (default png); a file's "
@@ -189,6 +191,7 @@ static void declare_options(CLI::App& app, RenderOptionText& text)
                    "Write a scene (label or number) as a scene file on standard output and stop; "
                    "no picture is painted")
         ->type_name("LABEL|N");
+    declare_print_options(app, text.print);
 }
 
 RenderParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
@@ -233,6 +236,11 @@ RenderParseResult parse_render_options(int argc, const char* const* argv, Render
     for (const char* name : watchedOptions) {
         if (app.count(name) > 0) {
             text.given.insert(name);
+        }
+    }
+    for (int i = 0; i < printOptionCount; i++) {
+        if (app.count(printOptionNames[i]) > 0) {
+            text.given.insert(printOptionNames[i]);
         }
     }
     return check_render_options(text, options, message, messageSize) ? renderRun

@@ -6,9 +6,10 @@
 // its control characters escaped); for --help it returns renderHelp with
 // the help text in the message buffer, for --version renderVersion with the
 // line "painter-render VERSION\n". The output follows the renderers' rule
-// (common/picture_output.h): .png or .ppm, "-" for standard output, a
-// device or FIFO written in place; --format png|ppm chooses the format of
-// the last two. With standard output, --diagnostics is refused (both would
+// (common/picture_output.h): .png, .ppm or .pdf, "-" for standard output, a
+// device or FIFO written in place (never a PDF); --format png|ppm chooses
+// the format of the last two. The print and plot options are
+// print_options.h's; a paper sets the size. With standard output, --diagnostics is refused (both would
 // go there), and so is --every, as with a device or FIFO (there is no file
 // name to name the pictures after). The run-time limits (the driver's
 // largest picture) are checked later, by the caller, once a context can say
@@ -20,6 +21,7 @@
 
 #include "common/picture_output.h"
 #include "common/video_file.h"  // the video options' limits
+#include "painter/renderer/print_options.h"
 
 const int maxMenuOptions = 10000;    // --menu commands one run takes
 const int maxSettingOptions = 1000;  // --set values one run takes
@@ -65,6 +67,7 @@ struct RenderOptions {
     bool quiet;                       // no progress bar
     int threads;                      // --threads: 1 .. maxWorkerThreads, the frames' threads
     int printSceneId;                 // 0, or a catalogue scene to write as a scene file
+    PrintOptions print;               // samples, tiles, paper, the pen plot
 };
 
 enum RenderParseResult {

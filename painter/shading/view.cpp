@@ -30,6 +30,15 @@ void apply_view_camera(const ViewParams& view, double zFar)
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    if (view.pictureWidth > 0) {
+        // Picture column x is tile column x - tileX, and so for rows; the
+        // clip origin is the picture's top (gl_framebuffer.h).
+        const double w = view.canvasWidth;
+        const double h = view.canvasHeight;
+        glTranslated((view.pictureWidth - 2.0 * view.tileX - w) / w,
+                     1.0 - (view.pictureHeight - 2.0 * view.tileY) / h, 0.0);
+        glScaled(view.pictureWidth / w, view.pictureHeight / h, 1.0);
+    }
     if (view.shiftX != 0.0f || view.shiftY != 0.0f) {
         glTranslatef(view.shiftX, view.shiftY, 0.0f);
     }

@@ -21,6 +21,14 @@ struct ViewParams {
     float zoom = 1.0f;     // above 1 closer: the field of view's tangent divided by it
     float shiftX = 0.0f;   // the picture moved across the frame, in its half-widths
     float shiftY = 0.0f;   // and half-heights, after the zoom
+    // A tile of a larger picture: the drawable (canvasWidth x canvasHeight)
+    // holds the pixels of a pictureWidth x pictureHeight picture from
+    // column tileX and row tileY (from the top). A pictureWidth of 0 is the
+    // whole picture, drawn exactly as without these.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    int tileX = 0;
+    int tileY = 0;
 };
 
 // The window's view: zoom 1 and no shift give its camera exactly.
@@ -47,7 +55,8 @@ void turn_view_by_drag(ViewParams& view, int dx, int dy);
 double view_fovy(const ViewParams& view);
 
 // Pushes the model-view matrix, then loads the camera into the projection
-// and model-view matrices. The caller pops the model-view matrix after
+// and model-view matrices; for a tile, the projection first scales and
+// moves the picture so that the tile's part of it fills the drawable. The caller pops the model-view matrix after
 // drawing. Leaves the model-view matrix current.
 void apply_view_camera(const ViewParams& view, double zFar);
 

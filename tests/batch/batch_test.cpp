@@ -2,15 +2,20 @@
 // jobs among good ones, refused lines (each construct a shell would act on,
 // another program, unterminated quotes) with nothing run, the words of a
 // line reaching the program exactly, random lines split as bash splits them,
-// how failures and warnings are reported, bad usage, a missing build, and
-// jobs run through a stand-in ssh.
+// how failures and warnings are reported, jobs stopped by --timeout (with
+// no temporary file left behind), a batch ended by a signal stopping its
+// jobs, bad usage, a missing build, and jobs run through a stand-in ssh.
 //
 // The real renderers paint tiny pictures; where the test needs to see the
 // arguments themselves it points the script at a stand-in build whose
 // programs print what they were given.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -21,6 +26,8 @@
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/signal_while_writing.h"
 #include "tests/support/temp_dir_test.h"
 
 #if !defined(RENDER_BATCH_SCRIPT) || !defined(BUILD_DIR) || !defined(PAINTER_RENDER_BINARY) || \
@@ -38,13 +45,19 @@ const char refusedOne[] = "render-batch.sh: 1 line refused; nothing was run\n";
 // A stand-in renderer: prints its name and its arguments as [a][b]...;
 // "--exit N" ends it with status N, "--signal S" kills it with signal S,
 // "--say TEXT N" prints TEXT on standard error (\n in it a new line) and
-// exits with status N.
+// exits with status N. "--hang TEXT" prints TEXT, writes its process id
+// into the file hanging.pid of the working directory and sleeps for ever
+// (as far as a test goes); "--deaf" does the same, printing nothing, with
+// TERM ignored.
 const char standIn[] =
     "#!/bin/sh\n"
+    "hang() { echo $$ > hanging.new && mv hanging.new hanging.pid && exec sleep 3600; }\n"
     "case \"$1\" in\n"
     "    --exit) exit \"$2\" ;;\n"
     "    --signal) kill -s \"$2\" $$ ;;\n"
     "    --say) printf '%b\\n' \"$2\" >&2; exit \"$3\" ;;\n"
+    "    --hang) printf '%b\\n' \"$2\" >&2; hang ;;\n"
+    "    --deaf) trap '' TERM; hang ;;\n"
     "esac\n"
     "printf '%s:' \"${0##*/}\"\n"
     "for a; do printf '[%s]' \"$a\"; done\n"
@@ -99,6 +112,22 @@ bool write_program(const std::string& path, const char* text)
     return write_bytes(path, std::string(text)) && chmod(path.c_str(), 0755) == 0;
 }
 
+// True once the process is gone: there is none of that number, or it has
+// ended and waits to be reaped by whoever took it over.
+bool process_gone(pid_t pid)
+{
+    if (kill(pid, 0) != 0) {
+        return true;
+    }
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(") ");
+    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
+}
+
+// Exit statuses of batch_signalled's own.
+const int neverHung = 127;   // the script ended, or the time ran out, before a job hung
+const int neverEnded = 126;  // the script did not end after the signal
+
 class BatchTest : public ProgramDirTest {
 protected:
     // Runs the script in dir on the test's own build.
@@ -108,6 +137,52 @@ protected:
     {
         args.insert(args.begin(), {RENDER_BATCH_SCRIPT, "--build", build});
         return run_program(args, inDir);
+    }
+
+    // Runs the script on build with args in a process group of its own, as
+    // a shell runs a job; once a stand-in job has written hanging.pid, sends
+    // the signal to the script alone or, as a terminal's Ctrl-C does, to the
+    // whole group. Gives what the script printed and its exit status (255
+    // when it did not exit normally).
+    ProgramRun batch_signalled(const std::string& build, std::vector<std::string> args, int signal,
+                               bool toGroup) const
+    {
+        args.insert(args.begin(), {RENDER_BATCH_SCRIPT, "--build", build});
+        const std::string pidFile = path("hanging.pid");
+        return run_forked([&] {
+            const pid_t batch = fork();
+            if (batch == 0) {
+                setpgid(0, 0);
+                exec_child(args, inDir);
+            }
+            int status = 0;
+            bool ended = false;
+            const auto end_seen = [&] {
+                ended = ended || waitpid(batch, &status, WNOHANG) == batch;
+                return ended;
+            };
+            if (batch < 0 ||
+                !wait_for([&] { return end_seen() || !read_file(pidFile).empty(); }, programExitTimeoutMs) ||
+                ended) {
+                _exit(neverHung);
+            }
+            kill(toGroup ? -batch : batch, signal);
+            if (!wait_for(end_seen, programExitTimeoutMs)) {
+                _exit(neverEnded);
+            }
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 255);
+        });
+    }
+
+    // The process id the hanging stand-in wrote, its file taken away; -1
+    // when there is none.
+    pid_t take_hanging_pid() const
+    {
+        const std::string text = read_file(path("hanging.pid"));
+        if (text.empty() || unlink(path("hanging.pid").c_str()) != 0) {
+            return -1;
+        }
+        return static_cast<pid_t>(std::stol(text));
     }
 
     // Makes a build of stand-ins in dir/fake; false when a step fails.
@@ -480,6 +555,104 @@ TEST_F(BatchTest, EachJobsEndingIsReportedByItsLine)
     }
 }
 
+struct Stopped {
+    const char* name;
+    const char* line;  // the batch's first line, a job that never ends
+    std::vector<std::string> timeout;
+    const char* err;   // how it is reported
+};
+
+// One slot, held by a job that never ends: the job is stopped when its time
+// is up, what it printed and a line saying so are reported, and the next
+// jobs run in the slot. A job that ignores TERM is killed with its job
+// runner, and the batch reports it once parallel has ended.
+TEST_F(BatchTest, AJobStillRunningAtItsTimeoutIsStoppedAndTheRestRun)
+{
+    ASSERT_TRUE(make_stand_in_build());
+    const std::vector<Stopped> cases = {
+        {"a job that hangs, after a line", "painter-render --hang 'painter-render: painting'",
+         {"--timeout", "1"},
+         "jobs.txt:1: painter-render: painting\njobs.txt:1: painter-render was stopped after 1 second\n"},
+        {"a job that ignores TERM, of the other program, for seconds", "flowsketch-render --deaf",
+         {"--timeout=2"}, "jobs.txt:1: flowsketch-render was stopped after 2 seconds\n"},
+    };
+    for (const Stopped& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            write_bytes(path("jobs.txt"), std::string(c.line) + "\nflowsketch-render 2\npainter-render 3\n"));
+        const ProgramRun run = batch_on(path("fake"), joined(c.timeout, {"--jobs", "1", "jobs.txt"}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "flowsketch-render:[2]\npainter-render:[3]\n");
+        EXPECT_EQ(run.err, std::string(c.err) + "render-batch.sh: 2 done, 1 failed\n");
+        const pid_t hanging = take_hanging_pid();
+        ASSERT_GT(hanging, 0) << "the job never hung";
+        EXPECT_TRUE(wait_for([&] { return process_gone(hanging); })) << "the job still runs";
+        EXPECT_EQ(dir_entries(dir), sorted_names({"fake", "jobs.txt"}));
+    }
+}
+
+// A painting that cannot end in time, writing its video as it goes: the
+// video's temporary file is there from the first frame, and the renderer
+// removes it when it is stopped. Should the renderer be so slow to start on
+// a loaded machine that it was stopped before it made the file, the run
+// shows nothing and is made again with more time.
+TEST_F(BatchTest, ARendererStoppedAtItsTimeoutLeavesNoTemporaryFileBehind)
+{
+    const std::string endless = "painter-render --size 32 --frames 100000000 -q --video v.gif -o a.png\n";
+    ASSERT_TRUE(write_bytes(path("jobs.txt"), endless + flowJob + " -o b.svg\n"));
+    bool stoppedWriting = false;
+    for (int seconds = 2; seconds <= 16 && !stoppedWriting; seconds *= 2) {
+        SCOPED_TRACE(seconds);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+        const ProgramRun run = batch({"--jobs", "1", "--timeout", std::to_string(seconds), "jobs.txt"});
+        alignas(inotify_event) char events[16384];
+        for (ssize_t got = 0; (got = read(watch, events, sizeof events)) > 0;) {
+            stoppedWriting = stoppedWriting || created_with_prefix(events, got, "v.gif.");
+        }
+        close(watch);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "jobs.txt:1: painter-render was stopped after " + std::to_string(seconds) +
+                               " seconds\nrender-batch.sh: 1 done, 1 failed\n");
+        EXPECT_EQ(dir_entries(dir), sorted_names({"b.svg", "jobs.txt"}));
+        ASSERT_EQ(unlink(path("b.svg").c_str()), 0);
+    }
+    EXPECT_TRUE(stoppedWriting) << "the renderer was never stopped while writing its video";
+}
+
+struct Ending {
+    const char* name;
+    int signal;
+    bool toGroup;  // to the script's process group, as a terminal sends it
+};
+
+// The batch ended while a job runs: parallel is told, stops the job, and the
+// script ends after it, with 128 + the signal's number; no job is left
+// running without a batch.
+TEST_F(BatchTest, ABatchEndedByASignalStopsTheJobsItRuns)
+{
+    ASSERT_TRUE(make_stand_in_build());
+    ASSERT_TRUE(write_bytes(path("jobs.txt"), "painter-render --hang ''\npainter-render 2\n"));
+    const Ending cases[] = {
+        {"Ctrl-C", SIGINT, true},
+        {"TERM to the script", SIGTERM, false},
+        {"HUP to the script", SIGHUP, false},
+    };
+    for (const Ending& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = batch_signalled(path("fake"), {"--jobs", "1", "jobs.txt"}, c.signal, c.toGroup);
+        EXPECT_EQ(run.status, 128 + c.signal);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("render-batch.sh: stopped by SIG") + sigabbrev_np(c.signal) +
+                               ": 0 done, 0 failed, 2 not finished\n");
+        const pid_t hanging = take_hanging_pid();
+        ASSERT_GT(hanging, 0) << "the job never hung";
+        EXPECT_TRUE(wait_for([&] { return process_gone(hanging); })) << "the job still runs";
+    }
+}
+
 struct BadUsage {
     std::vector<std::string> args;
     std::string message;  // after "render-batch.sh: "
@@ -490,6 +663,7 @@ TEST_F(BatchTest, BadUsageGivesOneLineStatus2AndRunsNothing)
     ASSERT_TRUE(write_bytes(path("jobs.txt"), paintJob + " -o a.png\n"));
     ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
     const std::string range = "\" is not a whole number from 1 to 1000";
+    const std::string seconds = "\" is not a whole number of seconds from 1 to 1000000";
     const std::vector<BadUsage> cases = {
         {{}, "no job file given (see --help)"},
         {{"--jobs", "0", "jobs.txt"}, "--jobs: \"0" + range},
@@ -499,6 +673,16 @@ TEST_F(BatchTest, BadUsageGivesOneLineStatus2AndRunsNothing)
         {{"-j", "99999999999999999999", "jobs.txt"}, "--jobs: \"99999999999999999999" + range},
         {{"jobs.txt", "--jobs"}, "--jobs: missing its value"},
         {{"jobs.txt", "--sshlogin"}, "--sshlogin: missing its value"},
+        {{"--timeout", "0", "jobs.txt"}, "--timeout: \"0" + seconds},
+        {{"--timeout", "1000001", "jobs.txt"}, "--timeout: \"1000001" + seconds},
+        {{"--timeout", "2.5", "jobs.txt"}, "--timeout: \"2.5" + seconds},
+        {{"--timeout", "10s", "jobs.txt"}, "--timeout: \"10s" + seconds},
+        {{"--timeout", "1e3", "jobs.txt"}, "--timeout: \"1e3" + seconds},
+        {{"--timeout", "", "jobs.txt"}, "--timeout: \"" + seconds},
+        {{"--timeout", " 5", "jobs.txt"}, "--timeout: \" 5" + seconds},
+        {{"--timeout=-1", "jobs.txt"}, "--timeout: \"-1" + seconds},
+        {{"--timeout", "99999999999999999999", "jobs.txt"}, "--timeout: \"99999999999999999999" + seconds},
+        {{"jobs.txt", "--timeout"}, "--timeout: missing its value"},
         {{"--bogus", "jobs.txt"}, "unknown option \"--bogus\""},
         {{"jobs.txt", "other.txt"}, "unexpected argument \"other.txt\""},
         {{"missing.txt"}, "missing.txt: No such file or directory"},
@@ -520,7 +704,7 @@ TEST_F(BatchTest, HelpTellsTheRulesAndOptions)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (const char* text : {"Usage: render-batch.sh [OPTIONS] JOBS [-- PARALLEL-OPTIONS...]", "--jobs N",
-                             "--build DIR", "--sshlogin", "JOBS:LINE: reason", "Exit status"}) {
+                             "--timeout S", "--build DIR", "--sshlogin", "JOBS:LINE: reason", "Exit status"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
 }

@@ -235,6 +235,69 @@ TEST_P(GlContextTest, RefusesSizesOutsideTheDriversRange)
     }
 }
 
+// Pixels neither the clear colour, red nor green: where an edge covers part
+// of a pixel.
+int blended_pixels(const std::vector<unsigned char>& pixels)
+{
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        const Rgb p = {pixels[i], pixels[i + 1], pixels[i + 2]};
+        count += !same_rgb(p, clearColour) && !same_rgb(p, red) && !same_rgb(p, green) ? 1 : 0;
+    }
+    return count;
+}
+
+// A slanted triangle: with one sample a pixel every pixel is red or the
+// clear colour; with several its edge pixels are in between, its inside
+// and outside are as before, depth still hides what is behind, and pixels
+// drawn by glDrawPixels reach every sample.
+TEST_P(GlContextTest, MultisamplingSmoothsEdgesAndKeepsEverythingElse)
+{
+    const int most = max_samples();
+    ASSERT_GE(most, 4);
+    EXPECT_EQ(framebuffer_samples(), 1);
+    for (int samples : {1, 2, 4}) {
+        SCOPED_TRACE(samples);
+        GlContextError error = {""};
+        ASSERT_TRUE(create_framebuffer(width, height, &error)) << error.message;
+        ASSERT_TRUE(use_multisampling(samples, &error)) << error.message;
+        EXPECT_GE(framebuffer_samples(), samples);
+        clear_frame();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        draw_rectangle(-0.5f, -1.0f, 0.5f, 1.0f, -0.5f, green);  // in front of the triangle's right half
+        glColor3ub(255, 0, 0);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-0.9f, -0.9f, 0.0f);
+        glVertex3f(-0.1f, -0.9f, 0.0f);
+        glVertex3f(-0.9f, 0.7f, 0.0f);
+        glEnd();
+        glDisable(GL_DEPTH_TEST);
+        const unsigned char block[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glRasterPos2f(0.9f, 0.9f);
+        glDrawPixels(2, 2, GL_RGB, GL_UNSIGNED_BYTE, block);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        std::vector<unsigned char> pixels = read_rgb(bottomRowFirst);
+        EXPECT_TRUE(same_rgb(pixel_at(pixels, width / 8, height / 4), red));
+        EXPECT_TRUE(same_rgb(pixel_at(pixels, width * 7 / 8, height / 8), clearColour));
+        EXPECT_TRUE(same_rgb(pixel_at(pixels, width / 2, height / 2), green));
+        EXPECT_TRUE(same_rgb(pixel_at(pixels, width * 19 / 20 + 1, height * 19 / 20 + 1), red));
+        const int edge = blended_pixels(pixels);
+        if (samples == 1) {
+            EXPECT_EQ(edge, 0);
+        } else {
+            EXPECT_GT(edge, height / 2);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    GlContextError error = {""};
+    EXPECT_FALSE(use_multisampling(most + 1, &error));
+    char expected[96];
+    snprintf(expected, sizeof expected, "%d samples a pixel: this driver draws 2 to %d", most + 1, most);
+    EXPECT_STREQ(error.message, expected);
+}
+
 std::string platform_name(const ::testing::TestParamInfo<EglPlatformChoice>& info)
 {
     const char* const names[] = {"Any", "Surfaceless", "Device"};

@@ -364,7 +364,9 @@ TEST_P(SketchPair, InterleavedTracesGiveWhatEachGivesAlone)
         ASSERT_GT(alone.trajectoryCount, 0);
         EXPECT_EQ(interleaved.trajectoryCount, alone.trajectoryCount);
         EXPECT_EQ(interleaved.random.state, alone.random.state);
-        EXPECT_EQ(memcmp(interleaved.trajectories, alone.trajectories, sizeof alone.trajectories), 0);
+        EXPECT_EQ(memcmp(interleaved.trajectories, alone.trajectories,
+                         sizeof(Trajectory) * static_cast<size_t>(alone.capacity)),
+                  0);
     }
 }
 

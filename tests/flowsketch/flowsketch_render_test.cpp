@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "flowsketch/flow_field.h"
 #include "tests/support/driver_limit.h"
 #include "tests/support/files.h"
+#include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/signal_while_writing.h"
 #include "tests/support/sketches.h"
@@ -57,7 +59,7 @@ struct BadCase {
 TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
 {
     const char* noField = "--field: no field \"%s\"; give a menu label such as \"Four Circles\" or a number 0 to 8";
-    const char* noCount = "--trajectories: \"%s\" is not a whole number from 1 to 500";
+    const char* noCount = "--trajectories: \"%s\" is not a whole number from 1 to 10000";
     const char* noSize = "--size: \"%s\" is not N or WxH with sides from 1 to 1000000 pixels";
     const char* noSeed = "--seed: \"%s\" is not a whole number from 0 to 4294967295";
     const char* noFormat = "-o: \"%s\" does not end in .png, .ppm or .svg";
@@ -74,7 +76,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         {"--field", " Square", noField},    // only trailing blanks are ignored
         {"--field", "Four", noField},       // no prefix matching
         {"--trajectories", "0", noCount},
-        {"--trajectories", "501", noCount}, // beyond the store
+        {"--trajectories", "10001", noCount}, // beyond the store
         {"--trajectories", "-3", noCount},
         {"--trajectories", "12a", noCount},
         {"--trajectories", "", noCount},
@@ -124,7 +126,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
                      "--field: no field \"Four\\nCircles\"; give a menu label such as \"Four Circles\" or a "
                      "number 0 to 8"});
     cases.push_back({{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 1000000 pixels"});
-    cases.push_back({{"--trajectories", "5\t"}, "--trajectories: \"5\\t\" is not a whole number from 1 to 500"});
+    cases.push_back({{"--trajectories", "5\t"}, "--trajectories: \"5\\t\" is not a whole number from 1 to 10000"});
     cases.push_back({{"--seed", "\x01"}, "--seed: \"\\x01\" is not a whole number from 0 to 4294967295"});
     cases.push_back({{"--bogus\r"}, "unknown option \"--bogus\\r\""});
     cases.push_back({{"--size", "64", "--trajectories"}, "--trajectories: 1 required N missing"});
@@ -140,10 +142,10 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         {{"--video", ""}, "--video: \"\" " + noVideo},
         {{"--video"}, "--video: 1 required FILE missing"},
         {{"--video", longName}, "--video: path too long"},
-        {{"--video", "v.mp4", "--video-every", "0"}, "--video-every: \"0\" is not a whole number from 1 to 500"},
-        {{"--video", "v.mp4", "--video-every", "501"},
-         "--video-every: \"501\" is not a whole number from 1 to 500"},
-        {{"--video", "v.mp4", "--video-every", "-2"}, "--video-every: \"-2\" is not a whole number from 1 to 500"},
+        {{"--video", "v.mp4", "--video-every", "0"}, "--video-every: \"0\" is not a whole number from 1 to 10000"},
+        {{"--video", "v.mp4", "--video-every", "10001"},
+         "--video-every: \"10001\" is not a whole number from 1 to 10000"},
+        {{"--video", "v.mp4", "--video-every", "-2"}, "--video-every: \"-2\" is not a whole number from 1 to 10000"},
         {{"--video", "v.webm", "--fps", "0"}, "--fps: \"0\" is not a whole number from 1 to 120"},
         {{"--video", "v.webm", "--fps", "121"}, "--fps: \"121\" is not a whole number from 1 to 120"},
         {{"--video", "v.webm", "--fps", "2.5"}, "--fps: \"2.5\" is not a whole number from 1 to 120"},
@@ -154,7 +156,7 @@ TEST_F(RenderTest, BadOptionsGiveOneLineNamingTheOptionStatus2AndNoFile)
         // What the user typed is shown with its control characters escaped.
         {{"--video", "v\n.avi"}, "--video: \"v\\n.avi\" " + noVideo},
         {{"--video", "v.mp4", "--video-every", "2\n"},
-         "--video-every: \"2\\n\" is not a whole number from 1 to 500"},
+         "--video-every: \"2\\n\" is not a whole number from 1 to 10000"},
         {{"--video", "v.webm", "--fps", "\x1b[2J"}, "--fps: \"\\x1b[2J\" is not a whole number from 1 to 120"},
     };
     cases.insert(cases.end(), std::begin(videoCases), std::end(videoCases));
@@ -437,6 +439,26 @@ std::vector<FlowPoint> parse_points(const std::string& text)
     return points;
 }
 
+// Distance from p to the nearest segment of a polyline.
+double distance_to_polyline(const FlowPoint& p, const std::vector<FlowPoint>& line)
+{
+    double nearest = std::hypot(p.x - line[0].x, p.y - line[0].y);
+    for (size_t i = 1; i < line.size(); i++) {
+        const double ax = line[i - 1].x;
+        const double ay = line[i - 1].y;
+        const double dx = line[i].x - ax;
+        const double dy = line[i].y - ay;
+        const double length = dx * dx + dy * dy;
+        double t = length > 0.0 ? ((p.x - ax) * dx + (p.y - ay) * dy) / length : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        nearest = std::min(nearest, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
+    }
+    return nearest;
+}
+
+// The polylines are the traced trajectories simplified: every traced point
+// within a twentieth of a pixel of its polyline, every written point a
+// traced one.
 TEST_F(RenderTest, SvgIsWellFormedWithOneMarkerAndPolylinePerTrajectory)
 {
     const int count = 37;
@@ -456,6 +478,12 @@ TEST_F(RenderTest, SvgIsWellFormedWithOneMarkerAndPolylinePerTrajectory)
         trace_trajectory(*sketch);
     }
 
+    // A twentieth of a pixel of the longer side, 300 pixels, and the
+    // rounding of five decimals.
+    const double tolerance = 0.05 / 300;
+    const double rounding = 0.5e-5 + 1e-7;
+    size_t written = 0;
+    size_t traced = 0;
     xmlDoc* doc = xmlReadFile((dir + "/s.svg").c_str(), nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr) << "not well-formed XML";
     xmlNode* root = xmlDocGetRootElement(doc);
@@ -493,17 +521,59 @@ TEST_F(RenderTest, SvgIsWellFormedWithOneMarkerAndPolylinePerTrajectory)
         const Trajectory& trajectory = sketch->trajectories[t];
         EXPECT_EQ(attribute(circles[t], "stroke"), "#b21a1a");
         EXPECT_EQ(attribute(polylines[t], "stroke"), "#669999");
-        EXPECT_NEAR(std::stof(attribute(circles[t], "cx")), trajectory.points[0].x, 1e-6);
-        EXPECT_NEAR(std::stof(attribute(circles[t], "cy")), trajectory.points[0].y, 1e-6);
+        EXPECT_NEAR(std::stof(attribute(circles[t], "cx")), trajectory.points[0].x, rounding);
+        EXPECT_NEAR(std::stof(attribute(circles[t], "cy")), trajectory.points[0].y, rounding);
         EXPECT_FLOAT_EQ(std::stof(attribute(circles[t], "r")), 0.003f);
         std::vector<FlowPoint> points = parse_points(attribute(polylines[t], "points"));
-        ASSERT_EQ(points.size(), static_cast<size_t>(trajectory.pointCount));
+        ASSERT_FALSE(points.empty());
+        ASSERT_LE(points.size(), static_cast<size_t>(trajectory.pointCount));
+        written += points.size();
+        traced += static_cast<size_t>(trajectory.pointCount);
+        // Each written point is a traced one, in order, the start first.
+        int next = 0;
+        for (size_t k = 0; k < points.size(); k++) {
+            while (next < trajectory.pointCount &&
+                   !(std::fabs(points[k].x - trajectory.points[next].x) <= rounding &&
+                     std::fabs(points[k].y - trajectory.points[next].y) <= rounding)) {
+                ASSERT_NE(k, 0u) << "the polyline does not start at the start point";
+                next++;
+            }
+            ASSERT_LT(next, trajectory.pointCount) << "written point " << k << " was not traced";
+            next++;
+        }
+        // Every traced point lies on the polyline, within the tolerance.
         for (int n = 0; n < trajectory.pointCount; n++) {
-            ASSERT_NEAR(points[n].x, trajectory.points[n].x, 1e-6) << "point " << n;
-            ASSERT_NEAR(points[n].y, trajectory.points[n].y, 1e-6) << "point " << n;
+            ASSERT_LE(distance_to_polyline(trajectory.points[n], points), tolerance + rounding)
+                << "point " << n;
         }
     }
+    // Simplified: far fewer points than were traced.
+    EXPECT_LT(written * 4, traced);
     xmlFreeDoc(doc);
+}
+
+// The default SVG, simplified, is small, and rasterised (librsvg, its
+// lines smoothed) it is the PNG (OpenGL's, aliased) within the PSNR the
+// whole store gave: 29.05 dB with every point, 29.01 simplified; a
+// tolerance of half a pixel would give 28.3. At the largest count the
+// store is 20 times the default's and the file stays within that.
+TEST_F(RenderTest, SimplifiedSvgIsSmallAndDrawsThePicture)
+{
+    const long maxDefaultSvg = 2L * 1024 * 1024;
+    ASSERT_EQ(render({"-q", "-o", "f.svg"}, inDir).status, 0);
+    ASSERT_EQ(render({"-q", "-o", "f.png"}, inDir).status, 0);
+    EXPECT_LE(file_size(path("f.svg")), maxDefaultSvg);
+    const ProgramRun raster = run_program({"/usr/bin/rsvg-convert", "-o", path("svg.png"), path("f.svg")});
+    ASSERT_EQ(raster.status, 0) << raster.err;
+    const Picture drawn = load_png_picture(path("f.png"));
+    const Picture rasterised = load_png_picture(path("svg.png"));
+    ASSERT_EQ(rasterised.width, drawn.width);
+    EXPECT_GT(psnr(rasterised, drawn), 28.8);
+
+    const ProgramRun most = render({"--trajectories", std::to_string(maxRenderTrajectories), "-o", "most.svg"}, inDir);
+    ASSERT_EQ(most.status, 0) << most.err;
+    EXPECT_EQ(most.out, "most.svg: 800 x 800 SVG, 10000 trajectories of Four Circles\n");
+    EXPECT_LE(file_size(path("most.svg")), maxDefaultSvg * maxRenderTrajectories / maxTrajectories);
 }
 
 TEST_F(RenderTest, FailedWritesGiveStatus1AndKeepTheEarlierFile)

@@ -1,11 +1,13 @@
 // painter-render's option parser as a fuzz target; see fuzz_targets.h.
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "common/video_file.h"
 #include "painter/brush/brush.h"
 #include "painter/renderer/render_options.h"
+#include "painter/renderer/tile_plan.h"
 #include "painter/scenes/scenes.h"  // sceneFileSceneId
 #include "painter/session/commands.h"
 #include "painter/session/settings.h"
@@ -13,7 +15,7 @@
 #include "tests/support/fuzz_check.h"
 
 static const int maxArguments = 256;  // arguments taken from one input
-static const long maxSizeSide = 100000;
+static const long maxSizeSide = maxPictureSide;
 static const unsigned char garbage = 0xa5;  // fills the options before a parse
 
 static RenderOptions first;
@@ -24,6 +26,55 @@ static char message2[sizeof message];
 static bool terminated(const char* text, size_t capacity)
 {
     return strnlen(text, capacity) < capacity;
+}
+
+// The print options: samples of the list, a tile in range, a paper's page
+// within its limits and the picture its square, a plot that is an SVG.
+static bool check_print(const PrintOptions& p, const RenderOptions& o, char* why, size_t whySize)
+{
+    bool listed = false;
+    for (int count : sampleCounts) {
+        listed = listed || p.samples == count;
+    }
+    if (!listed || !(p.tile == 0 || in_range(p.tile, minTile, maxPictureSide))) {
+        return broken(why, whySize, "samples %d, tile %d", p.samples, p.tile);
+    }
+    if (!(p.dpi >= minDpi && p.dpi <= maxDpi)) {
+        return broken(why, whySize, "dpi %g", p.dpi);
+    }
+    if (p.paperGiven) {
+        const PageLayout& page = p.page;
+        if (!in_range(page.pageWidth, 1, maxPagePixels) || !in_range(page.pageHeight, 1, maxPagePixels) ||
+            page.pictureWidth != o.width || page.pictureHeight != o.height ||
+            page.pictureX < 0 || page.pictureY < 0 || page.pictureX + page.pictureWidth > page.pageWidth ||
+            page.pictureY + page.pictureHeight > page.pageHeight) {
+            return broken(why, whySize, "page %dx%d, picture %dx%d at %d,%d", page.pageWidth,
+                          page.pageHeight, page.pictureWidth, page.pictureHeight, page.pictureX,
+                          page.pictureY);
+        }
+    }
+    const size_t plot = strnlen(p.plot, sizeof p.plot);
+    if (plot == sizeof p.plot || (plot > 0 && (plot < 5 || strcasecmp(p.plot + plot - 4, ".svg") != 0))) {
+        return broken(why, whySize, "plot path not an SVG");
+    }
+    if (!in_range(p.pens, 1, maxPens) || !(p.minLengthMm >= 0.0 && p.minLengthMm <= maxMinLengthMm)) {
+        return broken(why, whySize, "pens %d, min length %g", p.pens, p.minLengthMm);
+    }
+    return true;
+}
+
+static bool same_print(const PrintOptions& a, const PrintOptions& b)
+{
+    const PageLayout& p = a.page;
+    const PageLayout& q = b.page;
+    const bool samePage = p.paper.widthMm == q.paper.widthMm && p.paper.heightMm == q.paper.heightMm &&
+                          p.dpi == q.dpi && p.pageWidth == q.pageWidth && p.pageHeight == q.pageHeight &&
+                          p.pictureWidth == q.pictureWidth && p.pictureHeight == q.pictureHeight &&
+                          p.pictureX == q.pictureX && p.pictureY == q.pictureY;
+    return a.samples == b.samples && a.tile == b.tile && a.paperGiven == b.paperGiven &&
+           (!a.paperGiven || samePage) && a.dpiGiven == b.dpiGiven &&
+           a.dpi == b.dpi && strcmp(a.plot, b.plot) == 0 && a.pens == b.pens &&
+           a.minLengthMm == b.minLengthMm;
 }
 
 static bool check_run(const RenderOptions& o, char* why, size_t whySize)
@@ -88,7 +139,7 @@ static bool check_run(const RenderOptions& o, char* why, size_t whySize)
         (o.video[0] != '\0' && format == gifVideo && o.fps > maxGifFps)) {
         return broken(why, whySize, "video every %ld, fps %d", o.videoEvery, o.fps);
     }
-    return true;
+    return check_print(o.print, o, why, whySize);
 }
 
 static bool same_run(const RenderOptions& a, const RenderOptions& b)
@@ -113,7 +164,7 @@ static bool same_run(const RenderOptions& a, const RenderOptions& b)
            a.destination.format == b.destination.format &&
            a.destination.toStandardOutput == b.destination.toStandardOutput &&
            a.destination.inPlace == b.destination.inPlace &&
-           a.printSceneId == b.printSceneId;
+           a.printSceneId == b.printSceneId && same_print(a.print, b.print);
 }
 
 // Parses into options filled with fill first.

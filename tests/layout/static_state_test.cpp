@@ -67,6 +67,8 @@ const Allowed allowed[] = {
     {"checkFramebufferStatus", "an OpenGL entry point"},
     {"blitFramebuffer", "an OpenGL entry point"},
     {"clipControl", "an OpenGL entry point"},
+    {"renderbufferStorageMultisample", "an OpenGL entry point"},
+    {"getRenderbufferParameter", "an OpenGL entry point"},
     {"entryPointLock", "the OpenGL entry points: held while they are looked up"},
     // Objects that the headers of the language and of CLI11 define.
     {"std::__ioinit", "the C++ library's stream initialiser"},

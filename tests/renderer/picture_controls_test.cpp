@@ -388,7 +388,7 @@ TEST_F(PictureControlsTest, BadControlValuesAreRefusedWithTheirRange)
         {{"--background", "1,2"}, "--background: \"1,2\" is not #rrggbb or R,G,B from 0 to 255"},
         {{"--background", "1,2,3,"},
          "--background: \"1,2,3,\" is not #rrggbb or R,G,B from 0 to 255"},
-        {{"--transparent", "-o", "t.ppm"}, "--transparent: needs PNG output, not PPM"},
+        {{"--transparent", "-o", "t.ppm"}, "--transparent: needs PNG or PDF output, not PPM"},
         {{"--transparent", "--every", "10"}, "--transparent: cannot be combined with --every"},
         {{"--transparent", "--video", "v.mp4"}, "--transparent: cannot be combined with --video"},
         {{"--fit", "--recipe", "r.recipe"}, "--fit: cannot be combined with --recipe"},

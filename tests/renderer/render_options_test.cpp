@@ -40,7 +40,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
     const std::string scenes =
         " (Sphere (1), Torus (4), Two Toroids (5), Four Spheres (6), Cylinders (7), Cowboy (2), "
         "House (3), Blinn (8), Chicken (10), Face (12))";
-    const std::string notAFormat = "\" does not end in .png or .ppm";
+    const std::string notAFormat = "\" does not end in .png, .ppm or .pdf";
     const char* windowOnly = "\" needs a window; a render cannot use it";
     std::vector<BadOptions> cases = {
         {{"--brushes", "0"}, "--brushes: \"0\" is not a whole number from 1 to 65536"},
@@ -54,11 +54,11 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"--frames", "Auto"}, "--frames: \"Auto\" is not a whole number from 0 to 100000000 or auto"},
         {{"--frames", "auto1"}, "--frames: \"auto1\" is not a whole number from 0 to 100000000 or auto"},
         {{"--frames", ""}, "--frames: \"\" is not a whole number from 0 to 100000000 or auto"},
-        {{"--size", "0"}, "--size: \"0\" is not N or WxH with sides from 1 to 100000"},
-        {{"--size", "12x"}, "--size: \"12x\" is not N or WxH with sides from 1 to 100000"},
-        {{"--size", "x12"}, "--size: \"x12\" is not N or WxH with sides from 1 to 100000"},
-        {{"--size", "8x8x8"}, "--size: \"8x8x8\" is not N or WxH with sides from 1 to 100000"},
-        {{"--size", "100001"}, "--size: \"100001\" is not N or WxH with sides from 1 to 100000"},
+        {{"--size", "0"}, "--size: \"0\" is not N or WxH with sides from 1 to 65536"},
+        {{"--size", "12x"}, "--size: \"12x\" is not N or WxH with sides from 1 to 65536"},
+        {{"--size", "x12"}, "--size: \"x12\" is not N or WxH with sides from 1 to 65536"},
+        {{"--size", "8x8x8"}, "--size: \"8x8x8\" is not N or WxH with sides from 1 to 65536"},
+        {{"--size", "65537"}, "--size: \"65537\" is not N or WxH with sides from 1 to 65536"},
         {{"--scene", "Nowhere"}, "--scene: unknown scene \"Nowhere\"" + scenes},
         {{"--scene", "9"}, "--scene: unknown scene \"9\"" + scenes},  // a gap in the numbers
         {{"--scene", "13"}, "--scene: unknown scene \"13\"" + scenes},
@@ -145,7 +145,7 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         // What the user typed is quoted with its control characters escaped.
         {{"--scene", "a\nb"}, "--scene: unknown scene \"a\\nb\"" + scenes},
         {{"--menu", "Wi\tder"}, "--menu: unknown menu label \"Wi\\tder\""},
-        {{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 100000"},
+        {{"--size", "\x1b[2J"}, "--size: \"\\x1b[2J\" is not N or WxH with sides from 1 to 65536"},
         {{"--brushes", "1\r"}, "--brushes: \"1\\r\" is not a whole number from 1 to 65536"},
         {{"--bogus\x7f"}, "unknown option \"--bogus\\x7f\""},
         {{"picture\n.png"}, "unexpected argument \"picture\\n.png\""},
@@ -160,17 +160,6 @@ TEST_F(RenderOptionsTest, BadOptionsGiveOneLineStatus2AndNoFile)
         {{"--print-scene", "Sphere\n"}, "--print-scene: unknown scene \"Sphere\\n\"" + scenes},
         {{"--video", "v\n.avi"}, "--video: \"v\\n.avi\" does not end in .mp4, .webm or .gif"},
     };
-    // Beyond the driver's largest picture: known only once a context says.
-    const int limit = driver_limit();
-    ASSERT_GT(limit, 0);
-    const std::string side = std::to_string(limit);
-    const std::string over = std::to_string(limit + 1);
-    const std::string beyond = " is beyond this driver's largest picture, " + side + "x" + side;
-    cases.push_back({{"--size", "20000"}, "--size: 20000x20000" + beyond});
-    cases.push_back({{"--size", over + "x8"}, "--size: " + over + "x8" + beyond});
-    cases.push_back({{"--size", "8x" + over, "-o", "out.ppm"}, "--size: 8x" + over + beyond});
-    ASSERT_LT(limit, 20000) << "the 20000 case no longer exceeds the limit";
-
     for (const BadOptions& c : cases) {
         SCOPED_TRACE(joined_args(c.args));
         const ProgramRun run = run_painter_render(c.args, inDir);

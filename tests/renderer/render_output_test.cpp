@@ -418,6 +418,9 @@ TEST_F(RenderOutputTest, TheProgressBarOnATerminalRunsOnceFromStartToWhole)
         {"one painting", {"--frames", "1200", "--size", "48", "-o", "a.png"}, 1200},
         {"transparent: two paintings", {"--frames", "1200", "--size", "48", "--transparent", "-o", "t.png"},
          2400},
+        {"nine tiles", {"--frames", "1200", "--size", "48", "--tile", "16", "-o", "n.png"}, 9 * 1200},
+        {"nine transparent tiles",
+         {"--frames", "1200", "--size", "48", "--tile", "16", "--transparent", "-o", "u.png"}, 18 * 1200},
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE(c.name);

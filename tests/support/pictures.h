@@ -1,11 +1,12 @@
 // Test helpers for the picture files the programs write: the pixels of a
 // PPM or PNG file as one RGB byte string (top row first), the recipe a PNG
-// carries, and the mean difference of two pictures. A file that cannot be
+// carries, the mean difference and the PSNR of two pictures. A file that cannot be
 // read gives an empty Picture (width 0); the test's comparison then fails.
 // Link vp_common.
 #ifndef TESTS_SUPPORT_PICTURES_H
 #define TESTS_SUPPORT_PICTURES_H
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,23 @@ inline double mean_difference(const std::vector<double>& a, const Picture& b)
         sum += d < 0 ? -d : d;
     }
     return sum / static_cast<double>(a.size());
+}
+
+// Peak signal-to-noise ratio of two equally sized pictures over every
+// channel value, in dB; 0 for pictures of different sizes, 100 for equal
+// ones.
+inline double psnr(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < a.rgb.size(); i++) {
+        const double d = static_cast<unsigned char>(a.rgb[i]) - static_cast<double>(static_cast<unsigned char>(b.rgb[i]));
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(a.rgb.size());
+    return mse == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 #endif

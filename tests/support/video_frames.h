@@ -1,5 +1,6 @@
 // Test helpers for video files: decodes a whole file with FFmpeg's own
-// demuxers and decoders into RGB pictures, and compares pictures by PSNR.
+// demuxers and decoders into RGB pictures (compared by psnr, pictures.h),
+// and crops a padded frame.
 //
 // decode_video gives the first video stream's codec, size, the frames'
 // times in seconds and every frame as RGB (3 bytes a pixel, top row
@@ -150,23 +151,6 @@ inline DecodedVideo decode_video(const std::string& path)
     avcodec_free_context(&decoder);
     avformat_close_input(&input);
     return video;
-}
-
-// Peak signal-to-noise ratio of two equally sized pictures over every
-// channel value, in dB; 0 for pictures of different sizes, 100 for equal
-// ones.
-inline double psnr(const Picture& a, const Picture& b)
-{
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) {
-        return 0.0;
-    }
-    double sum = 0.0;
-    for (size_t i = 0; i < a.rgb.size(); i++) {
-        const double d = static_cast<unsigned char>(a.rgb[i]) - static_cast<double>(static_cast<unsigned char>(b.rgb[i]));
-        sum += d * d;
-    }
-    const double mse = sum / static_cast<double>(a.rgb.size());
-    return mse == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The top-left width x height pixels of a picture (a padded video frame

@@ -55,14 +55,14 @@ TEST_F(FlowRenderLimit, EachOptionIsTakenAtItsLimitAndRefusedBeyondIt)
 {
     const std::string nullDevice = path_of_length("/dev/null", longestName);
     const std::string fifoPath = path_of_length(path("v.gif"), longestName);
-    const std::string trajectories = "\" is not a whole number from 1 to 500";
+    const std::string trajectories = "\" is not a whole number from 1 to 10000";
     const std::string sizes = "\" is not N or WxH with sides from 1 to 1000000 pixels";
     const std::string seeds = "\" is not a whole number from 0 to 4294967295";
     const std::string threads = "\" is not a whole number from 1 to 16";
     const std::string fps = "\" is not a whole number from 1 to 120";
     const std::vector<OptionLimit> cases = {
-        {"most trajectories", false, {"--trajectories", "500"}, {"--trajectories", "501"},
-         "--trajectories: \"501" + trajectories},
+        {"most trajectories", false, {"--trajectories", "10000"}, {"--trajectories", "10001"},
+         "--trajectories: \"10001" + trajectories},
         {"fewest trajectories", false, {"--trajectories", "1"}, {"--trajectories", "0"},
          "--trajectories: \"0" + trajectories},
         {"widest picture", false, {"--size", "1000000x1"}, {"--size", "1000001x1"},
@@ -75,12 +75,12 @@ TEST_F(FlowRenderLimit, EachOptionIsTakenAtItsLimitAndRefusedBeyondIt)
         {"smallest seed", false, {"--seed", "0"}, {"--seed", "-1"}, "--seed: \"-1" + seeds},
         {"most threads", false, {"--threads", "16"}, {"--threads", "17"}, "--threads: \"17" + threads},
         {"fewest threads", false, {"--threads", "1"}, {"--threads", "0"}, "--threads: \"0" + threads},
-        {"longest video step", false, {"--video", "v.gif", "--video-every", "500"},
-         {"--video", "v.gif", "--video-every", "501"},
-         "--video-every: \"501\" is not a whole number from 1 to 500"},
+        {"longest video step", false, {"--video", "v.gif", "--video-every", "10000"},
+         {"--video", "v.gif", "--video-every", "10001"},
+         "--video-every: \"10001\" is not a whole number from 1 to 10000"},
         {"shortest video step", false, {"--video", "v.gif", "--video-every", "1"},
          {"--video", "v.gif", "--video-every", "0"},
-         "--video-every: \"0\" is not a whole number from 1 to 500"},
+         "--video-every: \"0\" is not a whole number from 1 to 10000"},
         {"most frames a second", false, {"--video", "v.webm", "--fps", "120"},
          {"--video", "v.webm", "--fps", "121"}, "--fps: \"121" + fps},
         {"fewest frames a second", false, {"--video", "v.webm", "--fps", "1"},

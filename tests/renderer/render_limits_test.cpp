@@ -1,7 +1,7 @@
 // painter-render's limits from both sides: every bounded option taken at
 // its limit (read as that value) and refused with its message one step
 // beyond, through the option parser itself, since most of those values
-// would run for hours; the driver's largest picture through the program.
+// would run for hours; the largest pictures through the program.
 // And what the program writes at those limits replays: the recipe of a
 // picture painted with --turn 10000 0 (and the other picture controls at
 // their ends) paints the same picture again.
@@ -94,7 +94,7 @@ double video_length(const RenderOptions& o) { return static_cast<double>(strlen(
 std::vector<OptionLimit> option_limits()
 {
     const std::string frameRange = "\" is not a whole number from 0 to 100000000";
-    const std::string sizeRange = "\" is not N or WxH with sides from 1 to 100000";
+    const std::string sizeRange = "\" is not N or WxH with sides from 1 to 65536";
     const std::string turnRange = "\" is not two whole numbers from -10000 to 10000";
     const std::string colourRange = "\" is not #rrggbb or R,G,B from 0 to 255";
     const std::string longest = std::to_string(maxPathLength - 1);
@@ -112,10 +112,10 @@ std::vector<OptionLimit> option_limits()
         {"LongestEvery", {"--every", "100000000"}, every, 1e8, {"--every", "100000001"},
          "--every: \"100000001" + frameRange},
         {"NoEvery", {"--every", "0"}, every, 0, {"--every", "-1"}, "--every: \"-1" + frameRange},
-        {"WidestSize", {"--size", "100000x1"}, width, 100000, {"--size", "100001x1"},
-         "--size: \"100001x1" + sizeRange},
-        {"TallestSize", {"--size", "1x100000"}, height, 100000, {"--size", "1x100001"},
-         "--size: \"1x100001" + sizeRange},
+        {"WidestSize", {"--size", "65536x1"}, width, 65536, {"--size", "65537x1"},
+         "--size: \"65537x1" + sizeRange},
+        {"TallestSize", {"--size", "1x65536"}, height, 65536, {"--size", "1x65537"},
+         "--size: \"1x65537" + sizeRange},
         {"SmallestSize", {"--size", "1"}, width, 1, {"--size", "0"}, "--size: \"0" + sizeRange},
         {"LargestSeed", {"--seed", "4294967295"}, seed, 4294967295.0, {"--seed", "4294967296"},
          "--seed: \"4294967296\" is not a whole number from 0 to 4294967295"},
@@ -217,26 +217,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, RenderOptionLimit, ::testing::ValuesIn(option_l
 
 using RenderLimitRun = ProgramDirTest;
 
-// The driver's largest side is painted; one more is refused before any work.
-TEST_F(RenderLimitRun, TheDriversLargestSideIsPaintedAndOneMoreRefused)
+// The largest side, the driver's own and one more, is painted (beyond the
+// driver's, in tiles); one more than the largest is refused before any work.
+TEST_F(RenderLimitRun, TheLargestSidesArePaintedAndOneMoreRefused)
 {
     const int limit = driver_limit();
     ASSERT_GT(limit, 0);
-    const std::string side = std::to_string(limit);
-    const std::string over = std::to_string(limit + 1);
-    for (const std::string& size : {side + "x1", "1x" + side}) {
-        SCOPED_TRACE(size);
-        const ProgramRun run = run_painter_render(
-            {"--size", size, "--brushes", "1", "--frames", "1", "-q", "-o", "p.ppm"}, inDir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const Picture picture = load_ppm_picture(path("p.ppm"));
-        EXPECT_EQ(std::to_string(picture.width) + "x" + std::to_string(picture.height), size);
+    const std::vector<std::string> sides = {std::to_string(limit), std::to_string(limit + 1),
+                                            "65536"};
+    for (const std::string& side : sides) {
+        for (const std::string& size : {side + "x1", "1x" + side}) {
+            SCOPED_TRACE(size);
+            const ProgramRun run = run_painter_render(
+                {"--size", size, "--brushes", "1", "--frames", "1", "-q", "-o", "p.ppm"}, inDir);
+            EXPECT_EQ(run.status, 0) << run.err;
+            const Picture picture = load_ppm_picture(path("p.ppm"));
+            EXPECT_EQ(std::to_string(picture.width) + "x" + std::to_string(picture.height), size);
+        }
     }
     const ProgramRun run =
-        run_painter_render({"--size", "1x" + over, "--frames", "1", "-q", "-o", "q.ppm"}, inDir);
+        run_painter_render({"--size", "1x65537", "--frames", "1", "-q", "-o", "q.ppm"}, inDir);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "painter-render: --size: 1x" + over +
-                           " is beyond this driver's largest picture, " + side + "x" + side + "\n");
+    EXPECT_EQ(run.err,
+              "painter-render: --size: \"1x65537\" is not N or WxH with sides from 1 to 65536\n");
     EXPECT_EQ(file_kind(path("q.ppm")), "none");
 }
 

@@ -257,13 +257,20 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error)
     out->file = nullptr;
     out->listed = -1;
     out->tempName[0] = '\0';
-    if (strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
+    if (strlen(path) >= sizeof out->path) {
         return errno_error(error, ENAMETOOLONG);
     }
     snprintf(out->path, sizeof out->path, "%s", path);
     bool fifo = false;
     const FinalName kind = look_at_final_name(path, &fifo, error);
-    if (kind == refusedName || !ignore_write_signals(error)) {
+    if (kind == refusedName) {
+        return false;
+    }
+    // Only a name that gets a temporary file needs room for its suffix.
+    if (kind == replacedName && strlen(path) + sizeof tempSuffix > sizeof out->tempName) {
+        return errno_error(error, ENAMETOOLONG);
+    }
+    if (!ignore_write_signals(error)) {
         return false;
     }
     if (kind == inPlaceName) {
@@ -304,6 +311,17 @@ bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, File
         if (*failed < 0 && (!flushed || !closed)) {
             *failed = i;
             errno_error(error, !flushed ? flushError : closeError);
+        }
+    }
+    // A name that has become a directory since it was opened fails its
+    // rename; of files that belong together it is looked at before any is
+    // renamed, so that the files before it keep their old contents too.
+    for (int i = 0; count > 1 && *failed < 0 && i < count; i++) {
+        struct stat st;
+        if (files[i]->tempName[0] != '\0' && lstat(files[i]->path, &st) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            *failed = i;
+            errno_error(error, EISDIR);
         }
     }
     for (int i = 0; *failed < 0 && i < count; i++) {

@@ -9,7 +9,8 @@
 // ignored while a file is written, so a file-size limit or a reader that
 // went away is an error, not the end of the process. The new file gets the
 // permissions a plain fopen would give it. The temporary name is the final
-// name followed by "." and six random characters.
+// name followed by "." and six random characters, so a name that gets one
+// is at most sizeof AtomicFile::tempName - 8 bytes long (ENAMETOOLONG).
 //
 // What is at the final name already decides the way it is written:
 //   nothing, a regular file   the temporary file and the rename;
@@ -69,9 +70,12 @@ bool open_atomic_file(const char* path, AtomicFile* out, FileError* error);
 bool commit_atomic_file(AtomicFile* file, FileError* error);
 void abandon_atomic_file(AtomicFile* file);
 // Commits files that belong together (a picture and its recipe): every one
-// is flushed and closed before any is renamed, so that a failure of any
-// leaves every path as it was. Ends them all; on failure *failed is the
-// index of the file that failed and error says why.
+// is flushed and closed, and every name looked at (one that has become a
+// directory fails), before any is renamed, so that a failure of any leaves
+// every path as it was. Only a rename that fails for another reason after
+// the ones before it (a directory that cannot grow) leaves those renamed.
+// Ends them all; on failure *failed is the index of the file that failed
+// and error says why.
 bool commit_atomic_files(AtomicFile* const files[], int count, int* failed, FileError* error);
 
 // Writes a file atomically in one go: write(file, context) fills the

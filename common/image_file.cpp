@@ -12,6 +12,7 @@ const char recipeTextKey[] = "painter-recipe";
 
 static const int maxPngSide = 16384;                 // pixels, either side, on reading
 static const size_t maxPngChunkBytes = 1 << 20;      // chunks other than pixels, together
+static const size_t pngChunkAllowance = 4096;        // their keywords and headers besides
 static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // ---------------------------------------------------------------- PPM
@@ -288,7 +289,8 @@ static int set_png_source(spng_ctx* ctx, PngSource* source)
         code = spng_set_image_limits(ctx, maxPngSide, maxPngSide);
     }
     if (code == 0) {
-        code = spng_set_chunk_limits(ctx, maxPngChunkBytes, maxPngChunkBytes);
+        code = spng_set_chunk_limits(ctx, maxPngChunkBytes + pngChunkAllowance,
+                                     maxPngChunkBytes + pngChunkAllowance);
     }
     return code;
 }

@@ -12,10 +12,11 @@
 //
 // PNG files are read through libspng with limits that keep a hostile file
 // cheap: at most 16384 x 16384 pixels, at most 1 MiB of chunks other than the
-// pixel data. Reasons for a bad PNG: "not a PNG file", "damaged PNG: file ends
-// early", "damaged PNG: <libspng's message>", "picture larger than 16384 x
-// 16384", "PNG chunks over the limit of 1048576 bytes", or the system's
-// message when the file cannot be read.
+// pixel data (and 4 KiB for their keywords and headers, so that a text of
+// 1 MiB, a recipe's largest, reads back). Reasons for a bad PNG: "not a PNG
+// file", "damaged PNG: file ends early", "damaged PNG: <libspng's message>",
+// "picture larger than 16384 x 16384", "PNG chunks over the limit of 1048576
+// bytes", or the system's message when the file cannot be read.
 #ifndef COMMON_IMAGE_FILE_H
 #define COMMON_IMAGE_FILE_H
 

@@ -6,8 +6,8 @@
 # Record button's worker webm_worker.js with webm_finish.js and .wasm;
 # flowsketch's flow.html,
 # flow.js, flow.css, flow_web.js, flow_web.wasm; page.css and page.js, which
-# both pages load) and the hash programs for
-# node in tests/web/ (stage_hash, scene_hash, flow_hash). Installs what is
+# both pages load) and the hash and known-answer programs for
+# node in tests/web/ (stage_hash, scene_hash, flow_hash, formula_answers). Installs what is
 # missing first.
 #
 # The pages read and write PNG files through the same libspng code as the

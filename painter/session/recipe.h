@@ -198,7 +198,8 @@ struct RecipeHeader {
 struct Recipe {
     RecipeHeader header;
     bool sceneGiven = false;  // the painting has a scene file: scene holds it
-    SceneText scene;          // its text, each line ending in a newline
+    SceneText scene;          // its text, each line ending in a newline (but a last
+                              // line that fills the text to maxSceneFileBytes)
     // The scene's text parsed where it was read (the recipe reader,
     // read_recipe_scene, set_recipe_scene: painting_start.h), so that
     // start_painting hands it to the session without parsing it again; null

@@ -375,12 +375,19 @@ static bool add_scene_line(const char* line, SceneText& scene, ParseState& state
         text++;
     }
     const size_t n = strlen(text);
-    if (scene.length + n + 1 > sizeof scene.text) {
+    // A line that fills the text goes in without its newline, as the last
+    // line of a scene file of the largest size stands when the file ends
+    // without one.
+    const bool fills = scene.length + n == sizeof scene.text &&
+                       (scene.length == 0 || scene.text[scene.length - 1] == '\n');
+    if (scene.length + n + 1 > sizeof scene.text && !fills) {
         return fail(state, "%s", "the scene's text is larger than a scene file (over 64 KiB)");
     }
     memcpy(scene.text + scene.length, text, n);
     scene.length += n;
-    scene.text[scene.length++] = '\n';
+    if (!fills) {
+        scene.text[scene.length++] = '\n';
+    }
     return true;
 }
 

@@ -21,9 +21,10 @@ bool save_canvas(const Canvas& canvas);
 
 // Save Image: the canvas to imageFileName and, when recipe is not null,
 // the recipe to recipeFileName beside it, as a pair: both are written in
-// full before either replaces its file (commit_atomic_files), so on any
-// failure neither file changes, and one line naming the file that failed
-// and the reason goes to standard error. Returns success.
+// full before either replaces its file (commit_atomic_files, which names
+// its one exception), so on a failure neither file changes, and one line
+// naming the file that failed and the reason goes to standard error.
+// Returns success.
 bool save_canvas_and_recipe(const Canvas& canvas, const Recipe* recipe);
 
 #endif

@@ -324,7 +324,14 @@ void session_leave_rotate(Session& session)
     leave_rotate_mode(session);
 }
 
-// A drag's many small turns go in as one line while nothing comes between.
+static int within_turn(long long offset)
+{
+    return static_cast<int>(offset < -maxTurn ? -maxTurn : (offset > maxTurn ? maxTurn : offset));
+}
+
+// A drag's many small turns go in as one line while nothing comes between
+// and the line stays within maxTurn; a move longer than that goes in as
+// several lines, which turn the view as far.
 void session_turn(Session& session, int dx, int dy)
 {
     if (!session.appState.rotateMode || (dx == 0 && dy == 0)) {
@@ -332,11 +339,20 @@ void session_turn(Session& session, int dx, int dy)
     }
     RecipeEvent* last = last_event(session.record);
     if (session.record.unrecordedFrames == 0 && last != nullptr && last->kind == turnEvent &&
-        std::abs(last->dx + dx) <= maxTurn && std::abs(last->dy + dy) <= maxTurn) {
+        std::llabs(static_cast<long long>(last->dx) + dx) <= maxTurn &&
+        std::llabs(static_cast<long long>(last->dy) + dy) <= maxTurn) {
         last->dx += dx;
         last->dy += dy;
     } else {
-        record_event(session, turn_event(dx, dy));
+        long long restX = dx;
+        long long restY = dy;
+        while (restX != 0 || restY != 0) {
+            const int x = within_turn(restX);
+            const int y = within_turn(restY);
+            record_event(session, turn_event(x, y));
+            restX -= x;
+            restY -= y;
+        }
     }
     turn_view(session, dx, dy);
 }

@@ -13,6 +13,7 @@
 
 #include "common/formula.h"
 #include "tests/support/case_name.h"
+#include "tests/support/formula_answers.h"
 
 namespace {
 
@@ -261,6 +262,37 @@ TEST_P(FormulaUnitSample, IsFOverItsGradientsLength)
 
 INSTANTIATE_TEST_SUITE_P(Formulas, FormulaUnitSample, ::testing::ValuesIn(unitSampleCases),
                          case_name<UnitSampleCase>);
+
+// Formulas whose variables mix: F at the point and the scale-free sample
+// against their exact values, on the first lane and the last (bounds in
+// formula_answers.h). Each partial derivative here depends on the other
+// variables, so a difference taken with another variable still shifted
+// shows.
+class FormulaAnswerTest : public ::testing::TestWithParam<FormulaAnswer> {};
+
+TEST_P(FormulaAnswerTest, ValueAndSampleAreTheExactOnes)
+{
+    const FormulaAnswer& a = GetParam();
+    Formula f;
+    FormulaError error;
+    ASSERT_TRUE(compile_formula(a.text, strlen(a.text), xyz, a.variables, f, error)) << error.message;
+    for (int lane : {0, maxFormulaLanes - 1}) {
+        EXPECT_NEAR(formula_value(f, lane, a.at), a.value, formulaValueBound) << lane;
+        double value = 99.0;
+        double direction[3] = {99.0, 99.0, 99.0};
+        ASSERT_TRUE(formula_unit_sample(f, lane, a.at, value, direction)) << lane;
+        double exactValue = 0.0;
+        double exactDirection[3];
+        exact_unit_sample(a, exactValue, exactDirection);
+        EXPECT_NEAR(value, exactValue, formulaAnswerBound) << lane;
+        for (int v = 0; v < a.variables; v++) {
+            EXPECT_NEAR(direction[v], exactDirection[v], formulaAnswerBound) << lane << " " << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, FormulaAnswerTest, ::testing::ValuesIn(formulaAnswers),
+                         case_name<FormulaAnswer>);
 
 // k F samples as F does for every finite scale k from 1e-300 to 1e300, at
 // points around a sphere and a gyroid: as close as F and 100 F are (the

@@ -705,6 +705,130 @@ TEST_F(ImageFileTest, FailedSavesKeepWhatWasThereAndLeaveNoTemporary)
     }
 }
 
+// Ways a file already open for writing fails at its commit: its name taken
+// by a directory meanwhile (the rename fails), a flush beyond the file-size
+// limit, a descriptor that cannot be closed. Each leaves the registry's
+// place free for the next file.
+void name_becomes_a_directory(AtomicFile& file)
+{
+    if (unlink(file.path) != 0 && errno != ENOENT) {
+        _exit(5);
+    }
+    if (mkdir(file.path, 0755) != 0) {
+        _exit(5);
+    }
+}
+
+// The limit is set after the open and after the bytes went into the
+// stream's buffer, so that only the commit's flush meets it.
+void flush_beyond_the_size_limit(AtomicFile&)
+{
+    struct rlimit limit = {4, 4};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(5);
+    }
+}
+
+// The bytes are flushed first; the close then finds its descriptor gone.
+void close_fails(AtomicFile& file)
+{
+    if (fflush(file.file) != 0 || close(fileno(file.file)) != 0) {
+        _exit(5);
+    }
+}
+
+// In a child process: opens path, writes into the stream's buffer, breaks
+// the file with sabotage, commits. The commit's result ("saved" or the
+// reason), then " / " and whether every place of the registry can be had
+// again ("places free").
+std::string commit_after(void (*sabotage)(AtomicFile&), const std::string& path)
+{
+    const ProgramRun run = run_in_child([&] {
+        AtomicFile file;
+        FileError error;
+        if (!open_atomic_file(path.c_str(), &file, &error) || fputs("new picture", file.file) < 0) {
+            return 4;
+        }
+        sabotage(file);
+        std::string result = commit_atomic_file(&file, &error) ? "saved" : error.reason;
+        AtomicFile others[maxAtomicFiles];
+        int opened = 0;
+        while (opened < maxAtomicFiles &&
+               open_atomic_file((path + ".other" + std::to_string(opened)).c_str(),
+                                &others[opened], &error)) {
+            opened++;
+        }
+        for (int i = 0; i < opened; i++) {
+            abandon_atomic_file(&others[i]);
+        }
+        result += opened == maxAtomicFiles ? " / places free" : " / places lost";
+        return fputs(result.c_str(), stdout) >= 0 ? 0 : 4;
+    });
+    return run.status == 0 ? run.out : "child ended with " + std::to_string(run.status);
+}
+
+// The commit says why and claims nothing: what was at the name stays (the
+// old file, or the directory that took its place) and no temporary file is
+// left, with an old file at the name or none.
+TEST_F(ImageFileTest, LateFailuresAreReportedWithTheirCauseAndLeaveNoTemporary)
+{
+    struct Case {
+        const char* name;
+        void (*sabotage)(AtomicFile&);
+        bool directoryAfter;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"rename onto a directory", name_becomes_a_directory, true, strerror(EISDIR)},
+        {"flush beyond the file-size limit", flush_beyond_the_size_limit, false, strerror(EFBIG)},
+        {"close", close_fails, false, strerror(EBADF)},
+    };
+    for (const Case& c : cases) {
+        for (bool oldFile : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (oldFile ? ", over an old file" : ", a new name"));
+            const std::string name = path("p.png");
+            if (oldFile) {
+                ASSERT_TRUE(write_bytes(name, "old picture"));
+            }
+            EXPECT_EQ(commit_after(c.sabotage, name), c.reason + " / places free");
+            EXPECT_EQ(dir_listing(dir), c.directoryAfter || oldFile ? "p.png " : "");
+            if (c.directoryAfter) {
+                EXPECT_EQ(file_kind(name), "dir");
+                ASSERT_EQ(rmdir(name.c_str()), 0);
+            } else if (oldFile) {
+                EXPECT_EQ(read_file(name), "old picture");
+                ASSERT_EQ(unlink(name.c_str()), 0);
+            }
+        }
+    }
+}
+
+// A picture and its recipe committed together when the recipe's name has
+// become a directory since they were opened: neither name changes.
+TEST_F(ImageFileTest, APairWhoseSecondNameBecameADirectoryChangesNeither)
+{
+    const std::string picture = path("p.ppm");
+    const std::string recipeName = path("p.recipe");
+    ASSERT_TRUE(write_bytes(picture, "old picture"));
+    ASSERT_TRUE(write_bytes(recipeName, "old recipe"));
+    AtomicFile files[2];
+    FileError error;
+    ASSERT_TRUE(open_atomic_file(picture.c_str(), &files[0], &error)) << error.reason;
+    ASSERT_TRUE(open_atomic_file(recipeName.c_str(), &files[1], &error)) << error.reason;
+    ASSERT_GE(fputs("new picture", files[0].file), 0);
+    ASSERT_GE(fputs("new recipe", files[1].file), 0);
+    ASSERT_EQ(unlink(recipeName.c_str()), 0);
+    ASSERT_EQ(mkdir(recipeName.c_str(), 0755), 0);
+    AtomicFile* const list[2] = {&files[0], &files[1]};
+    int failed = -1;
+    EXPECT_FALSE(commit_atomic_files(list, 2, &failed, &error));
+    EXPECT_EQ(failed, 1);
+    EXPECT_STREQ(error.reason, strerror(EISDIR));
+    EXPECT_EQ(read_file(picture), "old picture");
+    EXPECT_EQ(file_kind(recipeName), "dir");
+    EXPECT_EQ(dir_listing(dir), "p.ppm p.recipe ");
+}
+
 TEST_F(ImageFileTest, MissingDirectoryOrOverlongNameFailsCleanly)
 {
     const unsigned char pixels[3] = {1, 2, 3};

@@ -13,6 +13,7 @@
 #include "flowsketch/flow_field.h"
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
+#include "tests/support/formula_answers.h"
 #include "tests/support/sketches.h"
 
 #ifndef VP_EXAMPLES_DIR
@@ -143,6 +144,25 @@ TEST(CurveField, IsTheSignedDistanceAndTheUnitNormalOfACircle)
     const FlowPoint next = flow_step({0.3f, 0.0f}, evaluate_curve_field(curve, 0.3f, 0.0f));
     EXPECT_NEAR(next.x, 0.3f, 1e-7);
     EXPECT_NEAR(next.y, 0.0005f, 1e-7);
+}
+
+// Curves whose variables mix (x*y, sin(x*y), x*y-0.02): s = -F / |g| and
+// (p, q) = g / |g| against the exact gradient, within a float's rounding.
+TEST(CurveField, MatchesTheExactGradientOfCurvesWhoseVariablesMix)
+{
+    for (const FormulaAnswer& a : formulaAnswers) {
+        if (a.variables != curveVariableCount) {
+            continue;
+        }
+        SCOPED_TRACE(a.name);
+        Formula curve;
+        ASSERT_NO_FATAL_FAILURE(compile(a.text, curve));
+        const FlowVector v =
+            evaluate_curve_field(curve, static_cast<float>(a.at[0]), static_cast<float>(a.at[1]));
+        const double direction[2] = {v.p, v.q};
+        EXPECT_LE(unit_sample_error(a, -static_cast<double>(v.s), direction, curveVariableCount),
+                  floatAnswerBound);
+    }
 }
 
 struct FailingCase {

@@ -11,6 +11,7 @@
 #include "painter/scenes/scene_field.h"
 #include "painter/scenes/scene_file.h"
 #include "tests/support/case_name.h"
+#include "tests/support/formula_answers.h"
 #include "tests/support/near.h"
 
 namespace {
@@ -290,6 +291,25 @@ TEST(SceneFileText, CopiesEvaluateAlike)
     EXPECT_NEAR(v * std::sqrt(9.0 * std::pow(std::cos(0.6) * std::cos(0.2), 2) +
                               4.0 * std::pow(std::sin(0.6) * std::sin(0.2), 2) + 1.0),
                 expected, 1e-6);
+}
+
+// An expression row of a formula whose variables mix samples F / |g| and
+// g / |g| of the exact gradient, within a float's rounding; a formula of x
+// and y alone has no slope along z.
+TEST(SceneFileText, ExpressionRowsWhoseVariablesMixMatchTheExactGradient)
+{
+    static SceneDefinition scene;
+    for (const FormulaAnswer& a : formulaAnswers) {
+        SCOPED_TRACE(a.name);
+        parsed(std::string("painter-scene 1\nexpression \"") + a.text + "\"\n", scene);
+        const Vec3 p = {static_cast<float>(a.at[0]), static_cast<float>(a.at[1]),
+                        static_cast<float>(a.at[2])};
+        Vec3 g;
+        Rgba c;
+        const float v = scene_definition_field(scene, 0, p, g, c);
+        const double direction[3] = {g.x, g.y, g.z};
+        EXPECT_LE(unit_sample_error(a, v, direction, 3), floatAnswerBound);
+    }
 }
 
 }  // namespace

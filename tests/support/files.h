@@ -173,6 +173,21 @@ inline bool leave_temp_dir(const TempWorkDir& work)
     return remove_dir(work.dir) && back;
 }
 
+// The absolute path as a name of exactly length bytes for the same file:
+// "./" steps (and one more '/' for an odd difference) after its first '/'.
+// The name as it is when it is already that long or longer.
+inline std::string path_of_length(const std::string& absolute, size_t length)
+{
+    if (absolute.empty() || absolute[0] != '/' || absolute.size() >= length) {
+        return absolute;
+    }
+    std::string steps = (length - absolute.size()) % 2 == 1 ? "/" : "";
+    while (steps.size() + absolute.size() < length) {
+        steps += "./";
+    }
+    return "/" + steps + absolute.substr(1);
+}
+
 // The kind of file at path, by lstat: "file", "link", "fifo", "char", "dir",
 // "socket", "other", or "none" when there is nothing.
 inline std::string file_kind(const std::string& path)

@@ -169,6 +169,39 @@ test('a bad value gets painter-render\'s refusal with the range, and the value s
   assert.equal(await page.textContent('#message'), '', 'a good value takes the refusal away');
 });
 
+test('each setting is taken at both ends of its range and refused one step beyond it, as painter-render takes it', async () => {
+  await open_page(page, site.url);
+  const belowZero = '-1.40129846e-45';  // the float just below 0
+  const ranges = [
+    // name, its range in refusals, the ends (largest first, so that both change the value), one step beyond each
+    ['width', '0 to 1', ['1', '0'], [belowZero, '1.00000012']],
+    ['width-swing', '0 to 1', ['1', '0'], [belowZero, '1.00000012']],
+    ['width-rate', '0 to 1', ['1', '0'], [belowZero, '1.00000012']],
+    ['jitter', '0 to 100', ['100', '0'], [belowZero, '100.000008']],
+    ['opacity', '0 to 10', ['10', '0'], [belowZero, '10.000001']],
+    ['attraction', '0 to 10', ['10', '0'], [belowZero, '10.000001']],
+    ['step-length', '0 to 1', ['1', '0'], [belowZero, '1.00000012']],
+    ['mosaic', 'a whole number 0 to 1', ['1', '0'], ['-1', '2']],
+    ['surface-only', 'a whole number 0 to 1', ['1', '0'], ['-1', '2']],
+    ['surface-tolerance', '0 to 1', ['1', '0'], [belowZero, '1.00000012']],
+  ];
+  assert.deepEqual(ranges.map(r => r[0]), (await panel_settings()).map(line => line.split(' ')[1]));
+  for (const [name, range, ends, beyond] of ranges) {
+    for (const end of ends) {
+      await type_setting(name, end);
+      assert.equal(await page.textContent('#message'), '', `${name} ${end}`);
+      assert.ok((await recipe()).endsWith(`\nset ${name} ${end}\n`), `${name} ${end}`);
+      assert.equal(render_refusal(name, end), null, `painter-render, ${name} ${end}`);
+    }
+    for (const past of beyond) {
+      const refusal = `${name} "${past}" is not ${range}`;
+      await type_setting(name, past);
+      assert.equal(await page.textContent('#message'), refusal, past);
+      assert.equal(render_refusal(name, past), refusal, `painter-render, ${name} ${past}`);
+    }
+  }
+});
+
 test('in the rotate view the settings, Surface only, the colour and Record cannot be changed', async () => {
   await open_page(page, site.url);
   const controls = ['#setting-width', '#setting-surface-only', '#surface-only', '#background', '#record-button'];
@@ -218,6 +251,10 @@ test('?background= starts on a colour as --background takes it; anything else is
     ['?background=red', null, refused('red')],
     ['?background=%23fff', null, refused('#fff')],
     ['?background=256,0,0', null, refused('256,0,0')],
+    ['?background=255,255,255', '#ffffff', ''],
+    ['?background=255,255,256', null, refused('255,255,256')],
+    ['?background=0,0,0', '#000000', ''],
+    ['?background=0,-1,0', null, refused('0,-1,0')],
     ['?background=', null, refused('')],
     ['?background=%0a%0d', null, refused('\\n\\r')],
     ['?background=%00%23203040%1b', null, refused('\\x00#203040\\x1b')],
@@ -364,10 +401,15 @@ test('the wheel zooms the rotate view a notch at a time, within the range; elsew
   await page.mouse.wheel(0, -100);
   await next_frame(page);
   assert.equal(await recipe(), atMost, 'beyond the range nothing is recorded');
-  for (let i = 0; i < 46; i++) {
+  for (let i = 0; i < 100; i++) {
     await page.mouse.wheel(0, 100);
   }
-  await page.waitForFunction(() => Number(document.getElementById('zoom').textContent) < 2);
+  await page.waitForFunction(() => document.getElementById('zoom').textContent === '0.01');
+  const atLeast = await recipe();
+  assert.ok(atLeast.endsWith('\nzoom 0.01\n'));
+  await page.mouse.wheel(0, 100);
+  await next_frame(page);
+  assert.equal(await recipe(), atLeast, 'below the range nothing is recorded');
   assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page does not scroll');
   await page.setViewportSize({ width: 1300, height: 960 });
 });
